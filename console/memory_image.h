@@ -1,0 +1,31 @@
+#pragma once
+// Loading a picture in the memory-image format straight into the colour text memory.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "console/page.h"
+
+namespace kalbosh {
+
+inline constexpr std::uint32_t kColourTextBase = 0xB8000;  // first address of the text memory
+inline constexpr std::size_t kMemoryImageHeaderBytes = 7;
+
+struct MemoryImageHeader {
+  std::uint8_t kind = 0xFD;
+  std::uint16_t segment = 0xB800;
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;
+};
+
+// Finds `name` in `directory` regardless of letter case; an exact match wins.
+std::filesystem::path findFileIgnoringCase(const std::filesystem::path& directory, const std::string& name);
+
+// Loads the file into memory: bytes addressed inside B8000..BFFFF are stored as they arrive,
+// all others dropped. Raises 52, 53, 54, 70, 75 or 76.
+void loadMemoryImage(const std::filesystem::path& directory, const std::string& name,
+                     std::array<std::uint8_t, kVideoMemoryBytes>& memory);
+
+}  // namespace kalbosh

@@ -1,0 +1,80 @@
+#pragma once
+// The console's only doors to the outside. The platform layer implements them;
+// shell/ and game/ never see them.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/machine_time.h"
+#include "console/pc_key.h"
+
+namespace kalbosh {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr std::size_t kPageBytes = kRows * kColumns * 2;
+
+// What the display shows at one moment: the page, the palette and the blink phase.
+struct ScreenView {
+  const std::uint8_t* page = nullptr;    // kPageBytes: character, attribute, row by row
+  std::array<std::uint8_t, 16> palette{};  // display colour 0..63 of each colour number
+  bool blinkVisible = true;               // blinking characters are shown in this phase
+  int cursorRow = 1;                      // 1..25
+  int cursorColumn = 1;                   // 1..81 (81: pending wrap)
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // A frame: the page as it stands at machine time `now`.
+  virtual void present(const ScreenView& view, Cycles now) = 0;
+  // The program ends: show the final page with its default palette and give the display back.
+  virtual void handBack(const ScreenView& view) = 0;
+  virtual bool paletteChangeable() const { return true; }
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Appends, oldest first, the keys that have arrived up to machine time `now`.
+  virtual void collect(Cycles now, std::vector<PcKey>& out) = 0;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // The player starts a tone of `length` player ticks: the speaker sounds at 1193182/divisor Hz from `at`.
+  virtual void toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) = 0;
+  // The speaker goes quiet at `at`; `cut` when a tone that was sounding or waiting is cut off.
+  virtual void stopped(Cycles at, bool cut) = 0;
+};
+
+struct TimeOfDay {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+// Pacing, waiting and the time of day: whatever the host does between the console's steps.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Machine time has reached `now` (at least at every frame boundary and at every deadline this
+  // returned). The host may sleep here to keep real time with machine time. Returns the next
+  // machine time, after `now`, at which it wants to be called.
+  virtual Cycles reached(Cycles now) = 0;
+  // The program asks for a key and none is waiting.
+  virtual void keyWanted(Cycles /*now*/) {}
+  // The program blocks for a key with nothing else due before `limit`. Returns the machine time
+  // at which it goes on: `limit`, or earlier when a key may have arrived.
+  virtual Cycles idle(Cycles now, Cycles limit) = 0;
+  virtual TimeOfDay timeOfDay(Cycles now) = 0;
+};
+
+struct Ports {
+  Display& display;
+  KeySource& keys;
+  Speaker& speaker;
+  Host& host;
+};
+
+}  // namespace kalbosh

@@ -1,0 +1,10 @@
+#pragma once
+// The win celebration: flash, picture frames, banner, prompt.
+
+#include "shell/program.h"
+
+namespace kalbosh {
+
+ShellState runWinCelebration(Program& program);
+
+}  // namespace kalbosh

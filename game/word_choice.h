@@ -1,0 +1,11 @@
+#pragma once
+// Reading the word list and choosing the secret word.
+
+#include "shell/program.h"
+
+namespace kalbosh {
+
+void loadWordList(Program& program);
+void chooseSecretWord(Program& program);
+
+}  // namespace kalbosh

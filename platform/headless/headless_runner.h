@@ -1,0 +1,15 @@
+#pragma once
+// kalbosh-headless: runs the program from a script, with no terminal and no sound device, on
+// machine time without pacing, and prints what the script asks for.
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace kalbosh {
+
+// Exit status 0 after a complete run; 2 (with a message on err naming the line) for a script
+// that cannot be read, in which case nothing runs.
+int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err,
+                      const std::filesystem::path& directory = ".");
+
+}  // namespace kalbosh

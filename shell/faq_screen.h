@@ -1,0 +1,12 @@
+#pragma once
+// The screen of questions and answers.
+
+#include "shell/program.h"
+
+namespace kalbosh {
+
+inline constexpr const char* kFaqPicture = "kalbosh.QZ2";
+
+ShellState runFaqScreen(Program& program);
+
+}  // namespace kalbosh

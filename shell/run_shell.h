@@ -1,0 +1,15 @@
+#pragma once
+// The dispatcher of the program's flow.
+
+#include "console/text_console.h"
+
+namespace kalbosh {
+
+// Runs the program from start-up. Never returns: the program ends by ProgramEnd thrown from
+// endProgram (caught by the caller).
+[[noreturn]] void runShell(TextConsole& console);
+
+// The options a console needs to run this program: its built-in data and picture folder.
+ConsoleOptions programConsoleOptions(const std::filesystem::path& directory = ".");
+
+}  // namespace kalbosh

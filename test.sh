@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything and runs every test.
+# KALBOSH_BUILD_DIR and KALBOSH_CMAKE_ARGS choose another build (the sanitizer build of CI).
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+build=${KALBOSH_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja ${KALBOSH_CMAKE_ARGS:-}
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
