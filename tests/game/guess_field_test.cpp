@@ -56,10 +56,9 @@ TEST_F(GuessFieldTest, EnterWithFewerThanFiveLettersOnlyRedraws) {
   machine.press({kEnter});
   readUntilKeysRunOut();
   EXPECT_EQ(field(), "AB...");
+  machine.type("cdefg");
   machine.press({kEnter});
-  machine.type("cde");
-  machine.press({kEnter});
-  EXPECT_EQ(read(), "cde");  // a new call starts with an empty field
+  EXPECT_EQ(read(), "cdefg");  // a new call starts with an empty field
 }
 
 TEST_F(GuessFieldTest, KeepsLettersOverEnterWithinOneCall) {
@@ -157,12 +156,13 @@ TEST_F(GuessFieldTest, ResetIsRefusedWhileAGuessIsTyped) {
   struct ResettingHost : testing::FakeHost {
     TextConsole* console = nullptr;
     int refusals = 0;
-    void keyWanted(Cycles) override {
+    Cycles keyWanted(Cycles) override {
       try {
         console->resetProgramState();
       } catch (const ConsoleError& e) {
         if (e.number() == error::illegalFunctionCall) ++refusals;
       }
+      return ~Cycles{0};
     }
   };
   testing::FakeDisplay display;

@@ -149,6 +149,7 @@ TEST_F(TurnsTest, TheCorrectGuessGoesStraightToTheCelebration) {
   EXPECT_EQ(game.guessLetters, letters);
   EXPECT_EQ(game.marks, (Marks{G, G, G, G, G}));
 
+  console.waitForTonesToEnd();
   const auto tones = machine.speaker.tones();
   ASSERT_EQ(tones.size(), 20u);
   for (std::size_t i = 10; i < 20; i += 2) EXPECT_EQ(tones[i].divisor, 1193180 / 800);
@@ -191,10 +192,9 @@ TEST(LetterPanel, LightsEveryLetterOfTheGuessWhateverItsMark) {
     const char letter = static_cast<char>('A' + k - 1);
     const bool lit = letter == 'Z' || letter == 'A' || letter == 'Y' || letter == 'M';
     const auto attr = lit ? attributeOf(15, 1) : attributeOf(8, 1);
-    for (int c = cell.column; c <= cell.column + 2; ++c) {
-      const bool lettersOwnBlank = c == cell.column + 1 || lit;
-      if (lettersOwnBlank) EXPECT_EQ(cellAttr(page, cell.row, c), attr) << letter << " column " << c;
-    }
+    // An unlit letter's blanks may carry a lit neighbour's colours.
+    const int from = lit ? cell.column : cell.column + 1, to = lit ? cell.column + 2 : cell.column + 1;
+    for (int c = from; c <= to; ++c) EXPECT_EQ(cellAttr(page, cell.row, c), attr) << letter << " column " << c;
     EXPECT_EQ(cellChar(page, cell.row, cell.column + 1), static_cast<std::uint8_t>(letter));
   }
   // Z's trailing blank lands on the blank where a 27th letter would stand; the side stays.

@@ -58,7 +58,9 @@ TEST_F(WordChoiceTest, LoadReadsAllWordsUpToTheEndMarker) {
   std::set<Text> distinct;
   for (int i = 1; i <= 516; ++i) {
     distinct.insert(words.entries[i]);
-    if (i != 41) EXPECT_TRUE(std::regex_match(words.entries[i], fiveLower)) << i << " " << words.entries[i];
+    if (i != 41) {
+      EXPECT_TRUE(std::regex_match(words.entries[i], fiveLower)) << i << " " << words.entries[i];
+    }
   }
   EXPECT_EQ(distinct.size(), 513u);
 }
