@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <set>
 
 #include "game/game_screen.h"
@@ -54,12 +54,14 @@ TEST_F(WordChoiceTest, LoadReadsAllWordsUpToTheEndMarker) {
     EXPECT_EQ(e.number(), error::outOfData);
   }
 
-  const std::regex fiveLower("[a-z]{5}");
+  const auto fiveLower = [](const Text& w) {
+    return w.size() == 5 && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
   std::set<Text> distinct;
   for (int i = 1; i <= 516; ++i) {
     distinct.insert(words.entries[i]);
     if (i != 41) {
-      EXPECT_TRUE(std::regex_match(words.entries[i], fiveLower)) << i << " " << words.entries[i];
+      EXPECT_TRUE(fiveLower(words.entries[i])) << i << " " << words.entries[i];
     }
   }
   EXPECT_EQ(distinct.size(), 513u);
