@@ -38,12 +38,16 @@ struct Shown {
 
 struct RecordingDisplay : testing::FakeDisplay {
   std::vector<Shown> shown;       // consecutive repeats folded
+  std::vector<Cycles> shownAt;    // when each of them was first presented
   std::vector<std::string> rows;  // the winning row's letter cells, one text per frame
   int letterRow = 0;
   void present(const ScreenView& view, Cycles now) override {
     FakeDisplay::present(view, now);
     Shown s{pictureShown(view.page), view.palette[0]};
-    if (shown.empty() || !(shown.back() == s)) shown.push_back(s);
+    if (shown.empty() || !(shown.back() == s)) {
+      shown.push_back(s);
+      shownAt.push_back(now);
+    }
     if (letterRow > 0) {
       std::string cells;
       for (int k = 1; k <= 5; ++k) {
@@ -263,6 +267,28 @@ TEST_F(WinCelebration, FramesShowTheirPicturesInOrderWithEntry0Changes) {
     ++i;
   }
   EXPECT_EQ(i, shown.size()) << "nothing changes entry 0 or the picture after the last frame";
+}
+
+TEST_F(WinCelebration, SecondFrameTurnsEntry0BlackOnlyAfterItsTones) {
+  m->keys.at(m->console.now() + 1000, PcKey::character(' '));
+  runWinCelebration(*program);
+  // Step 2's 555 Hz tone is queued once the first frame's 591 Hz tone is in its last tick, and its
+  // rest once the first frame's rest is: the palette follows, a tick before the 555 Hz tone starts.
+  Cycles start555 = 0;
+  for (const auto& t : m->speaker.tones())
+    if (t.divisor == 1193180 / 555) {
+      start555 = t.at;
+      break;
+    }
+  ASSERT_GT(start555, 0u);
+  // The first picture with entry 0 blue stays up until then.
+  const auto& shown = m->display.shown;
+  std::size_t i = 0;
+  while (i < shown.size() && !(shown[i] == Shown{1, 1})) ++i;
+  ASSERT_LT(i + 1, shown.size());
+  EXPECT_EQ(shown[i + 1].entry0, 0);
+  EXPECT_GE(m->display.shownAt[i + 1] + 2 * kPlayerTickCycles, start555);
+  EXPECT_LE(m->display.shownAt[i + 1], start555 + kFrameCycles);
 }
 
 TEST_F(WinCelebration, MissingLaterPictureStopsTheCelebrationThere) {
