@@ -13,7 +13,7 @@ namespace {
 // About -8 dBFS: leaves room for the overshoot of the band-limited edges and for the slow
 // average that is taken off, on the lowest tones too.
 constexpr double kAmplitude = 0.4;
-constexpr int kRampSamples = 48;  // 1 ms fade where sound starts and stops
+constexpr int kRampSamples = kFadeSamples;
 // The average of the wave is followed with a 5 Hz one-pole filter and subtracted.
 const double kDcAlpha = 1 - std::exp(-2 * std::numbers::pi * 5.0 / kSampleRate);
 // A faded wave stops once its last edge can no longer reach a sample that is still faded in.
@@ -138,12 +138,18 @@ void SpeakerSynth::render(std::int16_t* out, std::size_t count) {
   }
 }
 
-std::vector<std::int16_t> synthesiseSpeaker(const SpeakerTimeline& timeline, Cycles end) {
-  SpeakerSynth synth;
+std::uint64_t synthesisedLength(Cycles end) { return firstSampleAtOrAfter(end) + kRampSamples; }
+
+void primeSpeakerSynth(SpeakerSynth& synth, const SpeakerTimeline& timeline, Cycles end) {
   for (const SpeakerChange& change : timeline)
     if (change.at < end) synth.apply(change);
   synth.apply({end, 0});
-  std::vector<std::int16_t> samples(firstSampleAtOrAfter(end) + kRampSamples);
+}
+
+std::vector<std::int16_t> synthesiseSpeaker(const SpeakerTimeline& timeline, Cycles end) {
+  SpeakerSynth synth;
+  primeSpeakerSynth(synth, timeline, end);
+  std::vector<std::int16_t> samples(synthesisedLength(end));
   synth.render(samples.data(), samples.size());
   return samples;
 }

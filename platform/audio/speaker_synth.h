@@ -17,6 +17,7 @@
 namespace kalbosh {
 
 inline constexpr std::uint64_t kSampleRate = 48000;
+inline constexpr int kFadeSamples = 48;  // 1 ms fade where sound starts and stops
 
 // The machine time of sample n, rounded down, and the first sample at or after a machine time.
 constexpr Cycles sampleTime(std::uint64_t n) { return n * kPitHz / kSampleRate; }
@@ -69,8 +70,12 @@ class SpeakerSynth {
   bool target_ = false;
 };
 
-// The whole sound of a timeline up to `end` (where the speaker is switched off, with a short
-// fade after it), from sample 0 at machine time 0.
+// The whole sound of a timeline up to `end`, from sample 0 at machine time 0. The speaker is
+// switched off at `end`, and the samples run on for its fade.
+std::uint64_t synthesisedLength(Cycles end);
 std::vector<std::int16_t> synthesiseSpeaker(const SpeakerTimeline& timeline, Cycles end);
+// The same for long timelines: the synthesiser, primed with the timeline, to render
+// synthesisedLength(end) samples in pieces.
+void primeSpeakerSynth(SpeakerSynth& synth, const SpeakerTimeline& timeline, Cycles end);
 
 }  // namespace kalbosh
