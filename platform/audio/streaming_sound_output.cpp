@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -26,9 +27,33 @@ void sleepUntil(std::int64_t ns) {
   }
 }
 
-constexpr std::int64_t cyclesToNs(std::int64_t cycles) { return cycles * 1000000000 / std::int64_t(kPitHz); }
-constexpr std::int64_t nsToCycles(std::int64_t ns) { return ns * std::int64_t(kPitHz) / 1000000000; }
-constexpr std::int64_t samplesToNs(std::int64_t samples) { return samples * 1000000000 / std::int64_t(kSampleRate); }
+// Machine times and monotonic times run to days: the products need more than 64 bits.
+std::int64_t cyclesToNs(std::int64_t cycles) { return std::int64_t(__int128(cycles) * 1000000000 / std::int64_t(kPitHz)); }
+std::int64_t nsToCycles(std::int64_t ns) { return std::int64_t(__int128(ns) * std::int64_t(kPitHz) / 1000000000); }
+std::int64_t samplesToNs(std::int64_t samples) { return samples * 1000000000 / std::int64_t(kSampleRate); }
+std::int64_t nsToSamples(std::int64_t ns) { return std::int64_t(__int128(ns) * std::int64_t(kSampleRate) / 1000000000); }
+
+// The least (or greatest) of the last N values.
+template <std::size_t N>
+class RecentExtreme {
+ public:
+  explicit RecentExtreme(bool least) : least_(least) {}
+  void add(std::int64_t v) {
+    values_[count_++ % N] = v;
+  }
+  bool any() const { return count_ > 0; }
+  std::int64_t value() const {
+    const std::size_t n = std::min(count_, N);
+    std::int64_t best = values_[0];
+    for (std::size_t i = 1; i < n; ++i) best = least_ ? std::min(best, values_[i]) : std::max(best, values_[i]);
+    return best;
+  }
+
+ private:
+  bool least_;
+  std::array<std::int64_t, N> values_{};
+  std::size_t count_ = 0;
+};
 
 // The mapping of machine time to the device moves only when it is off by more than this: by
 // little while nothing sounds, so that it stays close, and only by much while a tone sounds,
@@ -89,15 +114,20 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 void StreamingSoundOutput::run() {
   const std::size_t block = std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
   const auto buffer = static_cast<std::int64_t>(std::max(sink_->bufferSamples(), 2 * block));
-  // Machine time is rendered this far behind the moment it happens: the changes for a block must
-  // all have arrived, including those just after it, which shape its last samples.
-  const std::int64_t margin = nsToCycles(samplesToNs(std::int64_t(block) + kStepTaps)) + kPitHz * 3 / 2000;
+  // Machine time is heard this long after it happens. The changes for a block must all have
+  // arrived when it is rendered, including those just after it, which shape its last samples;
+  // the rest is the device's buffer.
+  const std::int64_t marginNs = samplesToNs(std::int64_t(block) + kStepTaps) + 1500000;
+  const std::int64_t nominalLatencyNs = samplesToNs(buffer - std::int64_t(block)) + marginNs;
 
   SpeakerSynth synth;
   std::vector<std::int16_t> samples(block);
   std::deque<Event> pending;  // changes not yet handed to the synthesiser, in machine time
-  bool synced = false, anchored = false;
-  std::int64_t syncMachine = 0, syncNs = 0;
+  // Where machine time 0 lies on the monotonic clock. Each sync says so a little late (the host
+  // wakes late from its sleeps), so the earliest of the recent ones is the best guess.
+  RecentExtreme<32> originNs(true);
+  RecentExtreme<64> queuedMost(false);  // samples in the device, the most of late
+  bool anchored = false;
   std::int64_t offset = 0;  // machine time = synthesiser time + offset
   bool toneEnds = false;    // the last tone ends at toneEnd unless a change comes before
   std::int64_t toneEnd = 0;
@@ -112,6 +142,7 @@ void StreamingSoundOutput::run() {
   }
   // Devices that do not block (a null device, a file) are paced here as if they played.
   std::int64_t paceNs = monotonicNow(), paceWritten = 0;
+  auto virtualFill = [&](std::int64_t at) { return written - paceWritten - nsToSamples(at - paceNs); };
 
   auto feed = [&](std::int64_t machineAt, std::uint16_t divisor) {
     synth.apply({Cycles(std::max<std::int64_t>(0, machineAt - offset)), divisor});
@@ -120,20 +151,29 @@ void StreamingSoundOutput::run() {
   while (!stopping_.load(std::memory_order_acquire)) {
     Event e;
     while (queue_.pop(e)) {
-      if (e.kind == Event::sync) {
-        synced = true;
-        syncMachine = std::int64_t(e.at);
-        syncNs = e.monotonicNs;
-      } else {
+      if (e.kind == Event::sync)
+        originNs.add(e.monotonicNs - cyclesToNs(std::int64_t(e.at)));
+      else
         pending.push_back(e);
-      }
     }
+    // Without a sync there is no saying when the changes happen; keep only the latest.
+    while (!originNs.any() && pending.size() > 1024) pending.pop_front();
 
+    // When the next sample rendered will be heard.
     const std::int64_t now = monotonicNow();
-    if (synced) {
-      const std::int64_t desired = syncMachine + nsToCycles(now - syncNs) - margin;
-      const std::int64_t current = std::int64_t(synth.time()) + offset;
-      const std::int64_t error = current - desired;
+    if (virtualFill(now) < 0) {  // the pacing fell behind: start afresh, as a device would
+      paceNs = now;
+      paceWritten = written;
+    }
+    const long reported = sink_->queued();
+    const std::int64_t queued = reported > 0 ? reported : virtualFill(now);
+    const std::int64_t heardNs = now + samplesToNs(queued);
+    queuedMost.add(queued);
+    const std::int64_t latencyNs = std::max(nominalLatencyNs, samplesToNs(queuedMost.value()) + marginNs);
+
+    if (originNs.any()) {
+      const std::int64_t desired = nsToCycles(heardNs - latencyNs - originNs.value());
+      const std::int64_t error = std::int64_t(synth.time()) + offset - desired;
       if (!anchored) {
         offset = desired - std::int64_t(synth.time());
         anchored = true;
@@ -157,38 +197,26 @@ void StreamingSoundOutput::run() {
         feed(toneEnd, 0);
         toneEnds = false;
       }
+      const double ms = double(heardNs - (originNs.value() + cyclesToNs(std::int64_t(synth.time()) + offset))) / 1e6;
+      atomicAdd(latencySumMs_, ms);
+      latencyCount_.fetch_add(1, std::memory_order_relaxed);
+      atomicMax(latencyMaxMs_, ms);
     }
 
-    const std::int64_t firstMachine = std::int64_t(synth.time()) + offset;
     synth.render(samples.data(), block);
-
     const std::int64_t before = monotonicNow();
-    const std::int64_t virtualFill = written - paceWritten - (before - paceNs) * std::int64_t(kSampleRate) / 1000000000;
-    const long reported = sink_->queued();
-    const std::int64_t queued = reported > 0 ? reported : std::max<std::int64_t>(0, virtualFill);
     if (!sink_->write(samples.data(), block)) break;
     const std::int64_t after = monotonicNow();
     written += std::int64_t(block);
     written_.store(std::uint64_t(written), std::memory_order_relaxed);
     underruns_.store(sink_->underruns(), std::memory_order_relaxed);
 
-    if (anchored) {
-      const double heardNs = double(before + samplesToNs(queued));
-      const double happenedNs = double(syncNs + cyclesToNs(firstMachine - syncMachine));
-      const double latencyMs = (heardNs - happenedNs) / 1e6;
-      atomicAdd(latencySumMs_, latencyMs);
-      latencyCount_.fetch_add(1, std::memory_order_relaxed);
-      atomicMax(latencyMaxMs_, latencyMs);
-    }
-
     if (after - before > samplesToNs(std::int64_t(block)) / 2) {
       // The device made us wait: its buffer is full, and it keeps the pace itself.
       paceNs = after;
       paceWritten = written - buffer;
-    } else {
-      const std::int64_t fillAfter = written - paceWritten - (after - paceNs) * std::int64_t(kSampleRate) / 1000000000;
-      if (fillAfter > buffer - std::int64_t(block))
-        sleepUntil(paceNs + samplesToNs(written - paceWritten - (buffer - std::int64_t(block))));
+    } else if (virtualFill(after) > buffer - std::int64_t(block)) {
+      sleepUntil(paceNs + samplesToNs(written - paceWritten - (buffer - std::int64_t(block))));
     }
   }
 
