@@ -154,5 +154,31 @@ TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
   }
 }
 
+TEST_F(AlsaOutput, AToneEndsAfterItsLengthWithoutAStop) {
+  const Cycles start = kPitHz / 5;
+  {
+    auto out = openSoundOutput();
+    playPaced(*out, {{start, divisorOf(800), 33}}, start + kPitHz / 3);
+  }
+  const auto s = captured();
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
+}
+
+TEST_F(AlsaOutput, WithoutADeviceThePlayIsSilent) {
+  if (void* pulse = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    dlclose(pulse);
+    GTEST_SKIP() << "PulseAudio's library is here, so the output would not be silent";
+  }
+  std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
+  auto out = openSoundOutput();
+  EXPECT_EQ(out->description().rfind("none (silent)", 0), 0u) << out->description();
+  out->syncClock(0, monotonicNs());
+  out->toneStarted(0, divisorOf(800), 33);
+  out->stopped(kPlayerTickCycles, true);
+  EXPECT_FALSE(fs::exists(capture_));
+}
+
 }  // namespace
 }  // namespace kalbosh
