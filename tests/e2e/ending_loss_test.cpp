@@ -12,8 +12,8 @@ struct LossEnd : ::testing::Test {
   // sounding over the scattered words; then the next game asks for its first guess.
   Transcript lose() {
     std::string s = toFirstGuess() + sixWrongGuesses();
-    // The last guess: flush the tone log just before its Enter.
-    s.replace(s.rfind("key Enter\n"), 10, "tones\nkey Enter\n");
+    // Before the last guess, once the fifth guess's tones have died away, empty the tone log.
+    s.insert(s.rfind("type qqqqq\n"), "wait 500\ntones\n");
     s += "wait 3000\nscreen\nattrs\nidle\nscreen\npalette\ntones\n";
     return runScript(s, pictures.path());
   }
@@ -51,10 +51,11 @@ TEST_F(LossEnd, SweepFallsFrom2050HzAndTheNextGameCutsItsLastTones) {
   Transcript t = lose();
   ASSERT_EQ(t.status, 0) << t.err;
   // The sixth guess's five white boxes with their rests, then the sweep.
-  ASSERT_GT(t.tones.size(), 10u);
+  const std::vector<ToneEvent> tones = t.lastTones();
+  ASSERT_GT(tones.size(), 10u);
   for (int k = 0; k < 10; k += 2) {
-    EXPECT_EQ(t.tones[k].divisor, divisorOf(99));
-    EXPECT_EQ(t.tones[k + 1].divisor, divisorOf(29999));
+    EXPECT_EQ(tones[k].divisor, divisorOf(99));
+    EXPECT_EQ(tones[k + 1].divisor, divisorOf(29999));
   }
   std::vector<int> sweep;
   for (int i = 1999; i >= 1; i -= 90)
@@ -67,18 +68,18 @@ TEST_F(LossEnd, SweepFallsFrom2050HzAndTheNextGameCutsItsLastTones) {
   EXPECT_EQ(sweep[2298], divisorOf(119));
   EXPECT_EQ(sweep[2299], divisorOf(217));
   std::size_t played = 0;
-  for (std::size_t k = 10; k < t.tones.size() && !t.tones[k].stop; ++k, ++played) {
+  for (std::size_t k = 10; k < tones.size() && !tones[k].stop; ++k, ++played) {
     ASSERT_LT(played, sweep.size());
-    EXPECT_EQ(t.tones[k].divisor, sweep[played]) << "sweep tone " << played + 1;
-    EXPECT_EQ(t.tones[k].length, 1) << "sweep tone " << played + 1;
-    std::uint64_t previousEnd = t.tones[k - 1].tick + static_cast<std::uint64_t>(t.tones[k - 1].length);
-    EXPECT_EQ(t.tones[k].tick, previousEnd) << "sweep tone " << played + 1 << " follows without a gap";
+    EXPECT_EQ(tones[k].divisor, sweep[played]) << "sweep tone " << played + 1;
+    EXPECT_EQ(tones[k].length, 1) << "sweep tone " << played + 1;
+    std::uint64_t previousEnd = tones[k - 1].tick + static_cast<std::uint64_t>(tones[k - 1].length);
+    EXPECT_EQ(tones[k].tick, previousEnd) << "sweep tone " << played + 1 << " follows without a gap";
   }
   // The reset of the next game stops the player while the last tone or two still wait.
   EXPECT_GE(played, 2298u);
   EXPECT_LT(played, 2300u);
-  ASSERT_EQ(t.tones.size(), 10 + played + 1);
-  EXPECT_TRUE(t.tones.back().stop);
+  ASSERT_EQ(tones.size(), 10 + played + 1);
+  EXPECT_TRUE(tones.back().stop);
 }
 
 TEST_F(LossEnd, NextGameStartsWithoutAKey) {

@@ -73,6 +73,7 @@ struct ToneEvent {
   std::uint64_t tick = 0;
   int length = 0;
   int divisor = 0;
+  int section = 0;  // lines of other output before it: tone lines of one `tones` share it
 };
 
 // What a script printed, taken apart.
@@ -83,6 +84,13 @@ struct Transcript {
   std::vector<std::vector<std::string>> attrs;       // 25 rows of 160 hex digits each
   std::vector<std::array<int, 16>> palettes;
   std::vector<ToneEvent> tones;  // every tone and stop line, in order
+  // The lines printed by the last `tones` that printed any.
+  std::vector<ToneEvent> lastTones() const {
+    std::vector<ToneEvent> out;
+    for (const auto& e : tones)
+      if (e.section == tones.back().section) out.push_back(e);
+    return out;
+  }
   bool ended = false;
   bool running = false;
 };
@@ -115,7 +123,10 @@ inline Transcript runScript(const std::string& script, const std::filesystem::pa
   t.err = err.str();
   std::istringstream lines(out.str());
   std::string line;
+  int section = 0;
   while (std::getline(lines, line)) {
+    bool tone = line.rfind("tone ", 0) == 0 || line.rfind("stop ", 0) == 0;
+    if (!tone) ++section;
     if (line == "screen") {
       auto& rows = t.screens.emplace_back();
       for (int r = 0; r < 25 && std::getline(lines, line); ++r) rows.push_back(decodeUtf8(line));
@@ -130,11 +141,13 @@ inline Transcript runScript(const std::string& script, const std::filesystem::pa
       std::istringstream fields(line.substr(5));
       ToneEvent e;
       fields >> e.tick >> e.length >> e.divisor;
+      e.section = section;
       t.tones.push_back(e);
     } else if (line.rfind("stop ", 0) == 0) {
       ToneEvent e;
       e.stop = true;
       e.tick = std::stoull(line.substr(5));
+      e.section = section;
       t.tones.push_back(e);
     } else if (line == "ended") {
       t.ended = true;

@@ -97,7 +97,7 @@ TEST_F(WinEnd, KeyDuringTheFlashIsTakenByThePromptsFirstPoll) {
   EXPECT_EQ(t.palettes[0][0], 0);
   // Five green boxes with their rests, the flash's 75 tones and the frames' 21 all sounded.
   std::vector<int> divisors;
-  for (const auto& e : t.tones)
+  for (const auto& e : t.lastTones())
     if (!e.stop) divisors.push_back(e.divisor);
   ASSERT_EQ(divisors.size(), 10u + 75u + 21u);
   for (int k = 0; k < 10; k += 2) EXPECT_EQ(divisors[k], divisorOf(800));
