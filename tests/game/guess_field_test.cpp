@@ -89,12 +89,15 @@ TEST_F(GuessFieldTest, BackspaceOnAnEmptyFieldRedrawsTheDots) {
   EXPECT_EQ(field(), ".....");
 }
 
-TEST_F(GuessFieldTest, NoRedrawBeforeTheFirstKey) {
-  // Something drawn over the field stays until a key arrives.
+TEST_F(GuessFieldTest, NoRedrawBeforeTheFirstKeyButAfterEveryKey) {
+  // Something drawn over the field stays until a key arrives, even one that changes nothing.
   console.moveCursor(23, 38);
   console.printText("zzzzz");
   readUntilKeysRunOut();
   EXPECT_EQ(field(), "zzzzz");
+  machine.type("7");
+  readUntilKeysRunOut();
+  EXPECT_EQ(field(), ".....");
 }
 
 TEST_F(GuessFieldTest, IgnoresEverythingButLetters) {
