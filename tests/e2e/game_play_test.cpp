@@ -282,8 +282,9 @@ TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {
   expectRow(run, 0, 6, U"SHIRE", {kGreen, kGreen, kGreen, kGreen, kWhite});
   EXPECT_EQ(field(run, 0), U"SHIRE");
   expectPanel(run, 0, "BRAINHTSQE");
-  // No seventh guess box follows: the turns are over.
-  EXPECT_NE(field(run, 1), U".....");
+  // No seventh guess box: the loss screen reveals the word on the bottom row.
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.text(1, 25, 14, 68), U"SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"SHIRT\".");
 }
 
 }  // namespace
