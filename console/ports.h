@@ -62,8 +62,9 @@ class Host {
   // returned). The host may sleep here to keep real time with machine time. Returns the next
   // machine time, after `now`, at which it wants to be called.
   virtual Cycles reached(Cycles now) = 0;
-  // The program asks for a key and none is waiting.
-  virtual void keyWanted(Cycles /*now*/) {}
+  // The program asks for a key and none is waiting. Returns the next machine time at which the
+  // host wants reached() called, as reached() does; by default nothing changes.
+  virtual Cycles keyWanted(Cycles /*now*/) { return ~Cycles{0}; }
   // The program blocks for a key with nothing else due before `limit`. Returns the machine time
   // at which it goes on: `limit`, or earlier when a key may have arrived.
   virtual Cycles idle(Cycles now, Cycles limit) = 0;

@@ -104,6 +104,7 @@ class TextConsole {
   void runDue();
   void presentFrame();
   void collectKeys();
+  void askHostForKey();
   void stop();
   void handBack();
   void checkColour(std::optional<int> foreground, std::optional<int> background) const;

@@ -1,1 +1,34 @@
-// placeholder until the runner lands
+#include "platform/headless/headless_runner.h"
+
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/headless/headless_host.h"
+#include "shell/run_shell.h"
+
+namespace kalbosh {
+
+int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err,
+                      const std::filesystem::path& directory) {
+  const std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+  std::optional<ScriptError> problem;
+  std::vector<ScriptCommand> commands = parseScript(text, problem);
+  if (problem) {
+    err << "kalbosh-headless: line " << problem->line << ": " << problem->message << '\n';
+    return 2;
+  }
+  HeadlessHost host(std::move(commands), out);
+  TextConsole console(Ports{host, host, host, host}, programConsoleOptions(directory));
+  host.attach(console);
+  try {
+    runShell(console);
+  } catch (const ProgramEnd&) {
+    host.finishAfterEnd();
+  } catch (const ScriptDone&) {
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,150 @@
+#include "platform/headless/headless_host.h"
+
+#include <cstdio>
+#include <limits>
+#include <ostream>
+
+#include "console/cp437.h"
+
+namespace kalbosh {
+
+namespace {
+constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+}
+
+HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out)
+    : script_(std::move(script)), out_(out) {}
+
+void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
+  out.insert(out.end(), pendingKeys_.begin(), pendingKeys_.end());
+  pendingKeys_.clear();
+}
+
+void HeadlessHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
+  toneLog_.push_back("tone " + std::to_string(at / kPlayerTickCycles) + " " + std::to_string(length) + " " +
+                     std::to_string(divisor));
+  timeline_.push_back({at, divisor});
+}
+
+void HeadlessHost::stopped(Cycles at, bool cut) {
+  if (cut) toneLog_.push_back("stop " + std::to_string(at / kPlayerTickCycles));
+  timeline_.push_back({at, 0});
+}
+
+// Runs every command that is due at `now`; stops at an idle until the program asks for a key.
+void HeadlessHost::run(Cycles now) {
+  while (next_ < script_.size()) {
+    const ScriptCommand& cmd = script_[next_];
+    if (cmd.kind == ScriptCommand::Kind::wait) {
+      scriptTime_ += cmd.cycles;
+      ++next_;
+      continue;
+    }
+    if (scriptTime_ > now && !ended_) return;
+    if (cmd.kind == ScriptCommand::Kind::idle && !ended_) {
+      awaitingIdle_ = true;
+      return;
+    }
+    ++next_;
+    execute(cmd, now);
+  }
+  if (!ended_) {
+    out_ << "running\n";
+    throw ScriptDone{};
+  }
+}
+
+Cycles HeadlessHost::reached(Cycles now) {
+  if (!awaitingIdle_) run(now);
+  if (awaitingIdle_ || next_ >= script_.size()) return kNever;
+  return scriptTime_;
+}
+
+Cycles HeadlessHost::keyWanted(Cycles now) {
+  if (awaitingIdle_) {
+    awaitingIdle_ = false;
+    ++next_;  // the idle itself
+    scriptTime_ = std::max(scriptTime_, now);
+    run(now);
+  }
+  if (awaitingIdle_ || next_ >= script_.size()) return kNever;
+  return scriptTime_;
+}
+
+Cycles HeadlessHost::idle(Cycles now, Cycles limit) {
+  if (awaitingIdle_ || next_ >= script_.size()) return limit;
+  return std::max(now, std::min(limit, scriptTime_));
+}
+
+TimeOfDay HeadlessHost::timeOfDay(Cycles now) {
+  if (heldTime_) return *heldTime_;
+  const Cycles hundredths = now * 100 / kPitHz;
+  TimeOfDay t;
+  t.hundredths = static_cast<int>(hundredths % 100);
+  t.seconds = static_cast<int>(hundredths / 100 % 60);
+  t.minutes = static_cast<int>(hundredths / 6000 % 60);
+  t.hours = static_cast<int>(hundredths / 360000 % 24);
+  return t;
+}
+
+void HeadlessHost::finishAfterEnd() {
+  ended_ = true;
+  out_ << "ended\n";
+  if (awaitingIdle_) {
+    awaitingIdle_ = false;
+    ++next_;
+  }
+  run(scriptTime_);
+}
+
+void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
+  switch (cmd.kind) {
+    case ScriptCommand::Kind::clock: heldTime_ = cmd.time; break;
+    case ScriptCommand::Kind::key:
+      if (!ended_) pendingKeys_.insert(pendingKeys_.end(), cmd.keys.begin(), cmd.keys.end());
+      break;
+    case ScriptCommand::Kind::screen: printScreen(); break;
+    case ScriptCommand::Kind::attrs: printAttrs(); break;
+    case ScriptCommand::Kind::cursor:
+      out_ << "cursor " << console_->page().row << ' ' << console_->page().column << '\n';
+      break;
+    case ScriptCommand::Kind::palette:
+      out_ << "palette";
+      for (auto c : console_->page().palette) out_ << ' ' << int{c};
+      out_ << '\n';
+      break;
+    case ScriptCommand::Kind::tones:
+      for (const auto& line : toneLog_) out_ << line << '\n';
+      toneLog_.clear();
+      break;
+    case ScriptCommand::Kind::wait:
+    case ScriptCommand::Kind::idle: break;
+  }
+}
+
+void HeadlessHost::printScreen() const {
+  std::string text = "screen\n";
+  const Page& page = console_->page();
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) appendGlyphUtf8(text, cellChar(page, r, c));
+    text += '\n';
+  }
+  out_ << text;
+}
+
+void HeadlessHost::printAttrs() const {
+  static const char* hex = "0123456789ABCDEF";
+  std::string text = "attrs\n";
+  const Page& page = console_->page();
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      const std::uint8_t a = cellAttr(page, r, c);
+      text += hex[a >> 4];
+      text += hex[a & 15];
+    }
+    text += '\n';
+  }
+  out_ << text;
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,59 @@
+#pragma once
+// The ports of a headless run: the script plays the keyboard and the clock, the speaker and
+// the display are recorded, and nothing is paced.
+
+#include <iosfwd>
+#include <vector>
+
+#include "console/text_console.h"
+#include "platform/audio/speaker_timeline.h"
+#include "platform/headless/script.h"
+
+namespace kalbosh {
+
+// Unwinds the program when the script is done while it still runs.
+struct ScriptDone {};
+
+class HeadlessHost : public Display, public KeySource, public Speaker, public Host {
+ public:
+  HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out);
+  void attach(const TextConsole& console) { console_ = &console; }
+
+  // Display
+  void present(const ScreenView&, Cycles) override {}
+  void handBack(const ScreenView&) override {}
+  // KeySource
+  void collect(Cycles now, std::vector<PcKey>& out) override;
+  // Speaker
+  void toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) override;
+  void stopped(Cycles at, bool cut) override;
+  // Host
+  Cycles reached(Cycles now) override;
+  Cycles keyWanted(Cycles now) override;
+  Cycles idle(Cycles now, Cycles limit) override;
+  TimeOfDay timeOfDay(Cycles now) override;
+
+  // After the program has ended: the rest of the script runs against the final state.
+  void finishAfterEnd();
+  const SpeakerTimeline& timeline() const { return timeline_; }
+
+ private:
+  void run(Cycles now);
+  void execute(const ScriptCommand& cmd, Cycles now);
+  void printScreen() const;
+  void printAttrs() const;
+
+  std::vector<ScriptCommand> script_;
+  std::size_t next_ = 0;
+  Cycles scriptTime_ = 0;
+  bool awaitingIdle_ = false;
+  bool ended_ = false;
+  std::ostream& out_;
+  const TextConsole* console_ = nullptr;
+  std::vector<PcKey> pendingKeys_;
+  std::vector<std::string> toneLog_;
+  SpeakerTimeline timeline_;
+  std::optional<TimeOfDay> heldTime_;
+};
+
+}  // namespace kalbosh

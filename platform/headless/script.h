@@ -1,0 +1,35 @@
+#pragma once
+// The headless runner's scripts: one command a line, parsed before anything runs.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/machine_time.h"
+#include "console/pc_key.h"
+#include "console/ports.h"
+
+namespace kalbosh {
+
+struct ScriptCommand {
+  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones };
+  Kind kind;
+  int line = 0;               // in the script, from 1
+  std::vector<PcKey> keys;    // key, type
+  Cycles cycles = 0;          // wait
+  TimeOfDay time{};           // clock
+};
+
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+// The key a name stands for: "a", "Enter", "Shift+F3", "Code:130", ...
+std::optional<PcKey> keyFromName(std::string_view name);
+
+// Parses a whole script; on the first bad line, returns its error instead.
+std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error);
+
+}  // namespace kalbosh

@@ -1,0 +1,15 @@
+#include "shell/missing_file_handler.h"
+
+namespace kalbosh {
+
+void missingFileHandler(TextConsole& console) {
+  console.setColours(15, 0);
+  console.clearScreen();
+  console.printLine("Missing file!");
+  console.playTone(777, 5);
+  // The end silences the speaker at once, so the tone is heard out first.
+  console.waitForTonesToEnd();
+  console.endProgram();
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,10 @@
+#include "shell/program.h"
+
+namespace kalbosh {
+
+void resetProgramState(Program& program) {
+  program.console.resetProgramState();  // refuses below the top level before anything changes
+  program.vars = ProgramVariables{};
+}
+
+}  // namespace kalbosh

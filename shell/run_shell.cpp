@@ -1,0 +1,59 @@
+#include "shell/run_shell.h"
+
+#include "game/game_screen.h"
+#include "game/loss_screen.h"
+#include "game/turns.h"
+#include "game/win_celebration.h"
+#include "shell/faq_screen.h"
+#include "shell/program.h"
+#include "shell/title_screen.h"
+
+namespace kalbosh {
+
+namespace {
+
+ShellState runState(Program& program, ShellState state) {
+  switch (state) {
+    case ShellState::startUp: return runStartUp(program);
+    case ShellState::title: return runTitleScreen(program);
+    case ShellState::faq: return runFaqScreen(program);
+    case ShellState::newGame: return runNewGame(program);
+    case ShellState::turns: return runTurns(program);
+    case ShellState::winCelebration: return runWinCelebration(program);
+    case ShellState::lossScreen: return runLossScreen(program);
+    case ShellState::ended: break;
+  }
+  program.console.endProgram();
+}
+
+// An error abandons the routine that raised it; the trap's handler or the report ends the program.
+[[noreturn]] void handleError(TextConsole& console, const ConsoleError& error, ShellState state) {
+  if (ErrorTrap trap = console.errorTrap(); trap && !console.handlerActive()) {
+    console.enterHandler();
+    try {
+      trap(console);
+    } catch (const ConsoleError& inHandler) {
+      console.reportError(inHandler, "error handler");
+    }
+    console.endProgram();  // a handler that comes back has nothing to return to
+  }
+  console.reportError(error, shellStateName(state));
+}
+
+}  // namespace
+
+void runShell(TextConsole& console) {
+  Program program{console, {}};
+  ShellState state = ShellState::startUp;
+  try {
+    for (;;) state = runState(program, state);
+  } catch (const ConsoleError& error) {
+    handleError(console, error, state);
+  }
+}
+
+ConsoleOptions programConsoleOptions(const std::filesystem::path& directory) {
+  return ConsoleOptions{directory, wordDataLines()};
+}
+
+}  // namespace kalbosh

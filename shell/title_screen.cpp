@@ -1,0 +1,37 @@
+#include "shell/title_screen.h"
+
+#include "shell/missing_file_handler.h"
+
+namespace kalbosh {
+
+ShellState runStartUp(Program& program) {
+  TextConsole& console = program.console;
+  resetProgramState(program);
+  console.setTextMode();
+  console.installErrorTrap(missingFileHandler);
+  console.loadScreenImage(kTitlePicture);
+  return ShellState::title;
+}
+
+ShellState runTitleScreen(Program& program) {
+  TextConsole& console = program.console;
+  const Text faqMarker = charText(219);
+  const Text esc = charText(27);
+  for (;;) {
+    console.bindFunctionKey(1, faqMarker);
+    program.vars.titleKey = console.pollKey();
+    const Text& key = program.vars.titleKey;
+    if (key == faqMarker) return ShellState::faq;
+    if (key == esc) {
+      console.setColours(15, 0);
+      console.clearScreen();
+      console.printLine(" Bye-bye!");
+      console.printLine("");
+      console.endProgram();
+    }
+    if (key.empty()) continue;
+    return ShellState::newGame;
+  }
+}
+
+}  // namespace kalbosh
