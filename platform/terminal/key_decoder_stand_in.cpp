@@ -25,6 +25,11 @@ void decodeBytes(KeyDecoder& d, std::string_view bytes, std::uint64_t nowMs, std
           end = k + 1;
           break;
         }
+    } else if (s[i + 1] == 'O') {
+      if (i + 2 >= s.size()) break;
+      if (s[i + 2] == 'P') keys.push_back(PcKey::extended(scan::f1));
+      i += 3;
+      continue;
     } else if (s[i + 1] == ']' || s[i + 1] == 'P') {
       for (std::size_t k = i + 2; k < s.size(); ++k) {
         if (s[k] == 7) { end = k + 1; break; }

@@ -200,6 +200,14 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrate
     }
   }
   front.cellsKnown = true;
+  // The next write most likely goes to the cursor, in that cell's colours (a typed letter over
+  // its placeholder): leaving them set now keeps the next frame to a move and a glyph.
+  if (!out.empty() && view.cursorRow >= 1 && view.cursorRow <= kRows && view.cursorColumn >= 1 &&
+      view.cursorColumn <= kColumns) {
+    ShownCell next = shownCell(view, view.palette, strategy, (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
+    next.code = 'x';  // both colours matter for whatever comes
+    appendColours(out, front, strategy, next);
+  }
   if (out.size() >= kSynchronizedFrameBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }

@@ -260,6 +260,13 @@ void TerminalSession::waitWhileTooSmall() {
 }
 
 void TerminalSession::present(const ScreenView& view, Cycles) {
+  // Most frames show what the last one showed: a comparison is far cheaper than a render.
+  bool same = haveView_ && front_.cellsKnown && view.palette == lastView_.palette &&
+              view.blinkVisible == lastView_.blinkVisible && std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+  if (same && pageFits(rows_, columns_)) {
+    handleSignals();
+    return;
+  }
   std::memcpy(lastPage_.data(), view.page, kPageBytes);
   lastView_ = view;
   lastView_.page = lastPage_.data();

@@ -24,6 +24,8 @@ struct Frame {
     }
     view.page = page.data();
     view.palette = kDefaultPalette;
+    view.cursorRow = 25;
+    view.cursorColumn = 81;  // the pending wrap: no next cell to prepare for
   }
   void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
     std::size_t i = static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
@@ -166,6 +168,21 @@ TEST(TerminalRenderer, MovesOnlyWhereTheNextCellIsNotAdjacent) {
   // a and b adjacent; c is 8 cells on in the same row (cursor forward); d on the next row.
   EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft),
             "\x1b[4;10H\x1b[37mab\x1b[8Cc\r\nd");
+}
+
+TEST(TerminalRenderer, TypedLetterCostsAMoveAndAGlyph) {
+  Frame frame(0x17);
+  for (int c = 38; c <= 42; ++c) frame.put(23, c, '.', 0x0F);
+  frame.put(24, 3, 'P', 0x18);  // drawn last, in other colours
+  frame.view.cursorRow = 23;
+  frame.view.cursorColumn = 38;
+  FrontBuffer front;
+  std::string first = renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft);
+  // The first frame ends by setting the colours of the cell at the cursor.
+  EXPECT_EQ(first.substr(first.size() - 8 - 30), "\x1b[38;2;255;255;255;48;2;0;0;0m\x1b[?2026l");
+  frame.put(23, 38, 'Q', 0x0F);
+  frame.view.cursorColumn = 39;
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft), "\x1b[23;38HQ");
 }
 
 TEST(TerminalRenderer, PaletteChangeIsOneSequenceWithIndexedColours) {
