@@ -79,7 +79,10 @@ struct Pty {
       if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(1);
       setenv("TERM", "xterm-256color", 1);
       dup2(secret[1], 3);
-      if (win) execl(self, self, "--win-child", nullptr);
+      if (win) {
+        execl(self, self, "--win-child", nullptr);
+        _exit(127);
+      }
       execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, nullptr);
       _exit(127);
     }
@@ -196,13 +199,15 @@ void figure(const char* what, double value, const char* unit, const char* limit)
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--win-child") == 0) winChild();
+  static char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const double measureMs = 5000;
 
   {
     Pty t;
     auto start = Clock::now();
-    t.start(false, false, argv[0]);
+    t.start(false, false, self);
     // The title is the first frame, large enough to come in synchronized output.
     t.readUntil("\x1b[?2026l", 2000);
     figure("start-up to the first frame of the title", msSince(start), "ms", "20 ms");
@@ -241,10 +246,15 @@ int main(int argc, char** argv) {
 
   for (bool palette : {true, false}) {
     Pty t;
-    t.start(true, palette, argv[0]);
+    t.start(true, palette, self);
     t.readFor(1500);
     char secret[16] = {};
-    [[maybe_unused]] auto n = read(t.secretFd, secret, sizeof secret - 1);
+    pollfd p{t.secretFd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0 || read(t.secretFd, secret, sizeof secret - 1) < 5) {
+      std::printf("(the win run did not start)\n");
+      t.stop();
+      continue;
+    }
     std::string word(secret, 5);
     t.send(word);
     t.readFor(500);
