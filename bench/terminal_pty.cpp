@@ -1,0 +1,278 @@
+// kalbosh-terminal-bench: runs the terminal program on a pseudo-terminal, playing the terminal
+// itself, and prints what it costs: CPU while idle, bytes per frame, key-to-screen latency,
+// start-up time. Figures only; nothing is asserted.
+//
+//   kalbosh-terminal-bench            (from the build directory)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/console_error.h"
+#include "platform/audio/sound_output.h"
+#include "platform/terminal/terminal_session.h"
+#include "shell/program.h"
+#include "shell/run_shell.h"
+#include "game/game_screen.h"
+#include "game/loss_screen.h"
+#include "game/turns.h"
+#include "game/win_celebration.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The child of the win-prompt run: a game whose secret word the bench is told through fd 3.
+[[noreturn]] void winChild() {
+  using namespace kalbosh;
+  auto sound = openSoundOutput();
+  TerminalSession session(*sound);
+  session.open();
+  TextConsole console(Ports{session, session, *sound, session}, programConsoleOptions("."));
+  Program program{console, {}};
+  try {
+    ShellState state = runNewGame(program);
+    std::string secret = program.vars.game.secretWord + "\n";
+    [[maybe_unused]] auto n = write(3, secret.data(), secret.size());
+    for (;;) {
+      switch (state) {
+        case ShellState::turns: state = runTurns(program); break;
+        case ShellState::winCelebration: state = runWinCelebration(program); break;
+        case ShellState::lossScreen: state = runLossScreen(program); break;
+        default: state = runNewGame(program); break;
+      }
+    }
+  } catch (...) {
+  }
+  session.restore(nullptr);
+  _exit(0);
+}
+
+// The bench's side of the pty: a terminal that answers the start-up queries and records output.
+struct Pty {
+  int master = -1;
+  pid_t pid = -1;
+  int secretFd = -1;
+  bool answerPalette = false;
+  std::string pending;  // for spotting queries split across reads
+
+  void start(bool win, bool palette, const char* self) {
+    answerPalette = palette;
+    int secret[2];
+    if (pipe(secret) != 0) std::exit(1);
+    winsize ws{30, 100, 0, 0};
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+      if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(1);
+      setenv("TERM", "xterm-256color", 1);
+      dup2(secret[1], 3);
+      if (win) {
+        execl(self, self, "--win-child", nullptr);
+        _exit(127);
+      }
+      execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, nullptr);
+      _exit(127);
+    }
+    close(secret[1]);
+    secretFd = secret[0];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  void answer(const std::string& chunk) {
+    pending += chunk;
+    if (pending.find("\x1b]4;0;?") != std::string::npos && answerPalette) {
+      send("\x1b]4;0;rgb:0000/0000/0000\x1b\\");
+    }
+    if (pending.find("\x1b[c") != std::string::npos) {
+      send("\x1b[?62;22c");
+      pending.clear();
+    }
+    if (pending.size() > 64) pending.erase(0, pending.size() - 64);
+  }
+  void send(const std::string& bytes) { [[maybe_unused]] auto n = write(master, bytes.data(), bytes.size()); }
+  // Reads for `ms`; returns all bytes, and the sizes of the reads.
+  std::string readFor(double ms, std::vector<std::size_t>* chunks = nullptr) {
+    std::string all;
+    auto start = Clock::now();
+    while (msSince(start) < ms) {
+      pollfd p{master, POLLIN, 0};
+      poll(&p, 1, std::max(1, static_cast<int>(ms - msSince(start))));
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) {
+        answer(std::string(buf, static_cast<std::size_t>(n)));
+        all.append(buf, static_cast<std::size_t>(n));
+        if (chunks) chunks->push_back(static_cast<std::size_t>(n));
+      }
+    }
+    return all;
+  }
+  // Reads until `marker` arrives; returns the milliseconds it took, or -1.
+  double readUntil(const std::string& marker, double limitMs, std::string* got = nullptr) {
+    std::string all;
+    auto start = Clock::now();
+    while (msSince(start) < limitMs) {
+      pollfd p{master, POLLIN, 0};
+      poll(&p, 1, 5);
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) {
+        answer(std::string(buf, static_cast<std::size_t>(n)));
+        all.append(buf, static_cast<std::size_t>(n));
+        if (all.find(marker) != std::string::npos) {
+          if (got) *got = all;
+          return msSince(start);
+        }
+      }
+    }
+    if (got) *got = all;
+    return -1;
+  }
+  // Reads until nothing has come for `quietMs`.
+  std::string readUntilQuiet(double quietMs) {
+    std::string all;
+    auto last = Clock::now();
+    while (msSince(last) < quietMs) {
+      pollfd p{master, POLLIN, 0};
+      poll(&p, 1, 5);
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) {
+        answer(std::string(buf, static_cast<std::size_t>(n)));
+        all.append(buf, static_cast<std::size_t>(n));
+        last = Clock::now();
+      }
+    }
+    return all;
+  }
+  double cpuSeconds() const {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    char buf[1024];
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  // CPU share of one core over `ms`, keeping the output drained as a terminal would.
+  double cpuPercent(double ms) {
+    double before = cpuSeconds();
+    readFor(ms);
+    return (cpuSeconds() - before) / (ms / 1000.0) * 100.0;
+  }
+  void stop() {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) readFor(10);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      std::printf("(the program did not end on SIGTERM; killed)\n");
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    close(master);
+    close(secretFd);
+  }
+};
+
+void figure(const char* what, double value, const char* unit, const char* limit) {
+  std::printf("%-52s %10.2f %-6s (limit %s)\n", what, value, unit, limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--win-child") == 0) winChild();
+  static char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const double measureMs = 5000;
+
+  {
+    Pty t;
+    auto start = Clock::now();
+    t.start(false, false, self);
+    // The title is the first frame, large enough to come in synchronized output.
+    t.readUntil("\x1b[?2026l", 2000);
+    figure("start-up to the first frame of the title", msSince(start), "ms", "20 ms");
+    t.readFor(500);
+    figure("CPU idle on the title", t.cpuPercent(measureMs), "%", "2 %");
+    t.send("\x1bOP");  // F1
+    t.readFor(1000);
+    figure("CPU idle on the FAQ screen", t.cpuPercent(measureMs), "%", "2 %");
+    t.send("x");  // back to the title
+    t.readFor(1000);
+    t.send("x");  // a game
+    std::string game = t.readUntilQuiet(300);
+    figure("bytes of the game screen's first frame(s)", static_cast<double>(game.size()), "bytes", "10 KB");
+    figure("CPU waiting in the guess field", t.cpuPercent(measureMs), "%", "0.5 %");
+    std::vector<double> latencies;
+    std::size_t letterBytes = 0;
+    for (int i = 0; i < 40; ++i) {
+      auto sent = Clock::now();
+      t.send(i % 2 == 0 ? "q" : "\x7f");
+      std::string got;
+      t.readUntil(i % 2 == 0 ? "Q" : ".", 500, &got);
+      latencies.push_back(msSince(sent));
+      got += t.readUntilQuiet(40);
+      if (i == 0) {
+        letterBytes = got.size();
+        std::string shown;
+        for (unsigned char c : got) shown += c < 32 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
+        std::printf("(one letter: %s)\n", shown.c_str());
+      }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    figure("bytes for one letter typed in the guess field", static_cast<double>(letterBytes), "bytes", "32");
+    figure("key-to-screen latency, median of 40", latencies[latencies.size() / 2], "ms", "15 ms");
+    t.stop();
+  }
+
+  for (bool palette : {true, false}) {
+    Pty t;
+    t.start(true, palette, self);
+    t.readFor(1500);
+    char secret[16] = {};
+    pollfd p{t.secretFd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0 || read(t.secretFd, secret, sizeof secret - 1) < 5) {
+      std::printf("(the win run did not start)\n");
+      t.stop();
+      continue;
+    }
+    std::string word(secret, 5);
+    t.send(word);
+    t.readFor(500);
+    t.send("\r");
+    // The celebration's frames, tones and banner; then the prompt flickers until a key.
+    t.readFor(20000);
+    std::vector<std::size_t> chunks;
+    double before = t.cpuSeconds();
+    std::string flicker = t.readFor(measureMs, &chunks);
+    double cpu = (t.cpuSeconds() - before) / (measureMs / 1000.0) * 100.0;
+    std::size_t largest = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
+    figure(palette ? "CPU idle on the win prompt (palette strategy)" : "CPU idle on the win prompt (24-bit)", cpu, "%",
+           "2 %");
+    figure(palette ? "win prompt flicker: largest frame (palette strategy)" : "win prompt flicker: largest frame (24-bit)",
+           static_cast<double>(largest), "bytes", palette ? "100 B" : "16 KB");
+    figure(palette ? "win prompt flicker: frames in 5 s (palette strategy)" : "win prompt flicker: frames in 5 s (24-bit)",
+           static_cast<double>(chunks.size()), "", "-");
+    t.stop();
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Turns a frame of the console into the bytes that bring a terminal from what it shows to that
+// frame. Pure: everything the terminal holds is tracked in the FrontBuffer, so a test can feed
+// frames and count bytes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/ports.h"
+
+namespace kalbosh {
+
+enum class ColourStrategy : std::uint8_t {
+  indexedPalette,  // 16 indexed colours; the palette itself is set with OSC 4
+  linuxPalette,    // the Linux console: indexed colours, palette set with ESC ] P
+  trueColour,      // 24-bit colour in every cell; a palette change re-sends the cells it touches
+};
+
+// Where the page lies on the terminal: the screen position of its top-left cell, 0-based.
+struct PagePlacement {
+  int top = 0;
+  int left = 0;
+};
+
+// What the terminal shows for one cell of the page.
+struct ShownCell {
+  std::uint8_t code = 0;     // the code whose glyph is shown (a hidden blink phase shows 32)
+  std::uint32_t fg = 0;      // terminal colour index, or 0xRRGGBB with trueColour
+  std::uint32_t bg = 0;
+  friend bool operator==(const ShownCell&, const ShownCell&) = default;
+};
+
+struct FrontBuffer {
+  std::array<ShownCell, kRows * kColumns> cells{};
+  bool cellsKnown = false;  // false: the terminal's cells are unknown, repaint all of them
+  std::array<std::uint8_t, 16> palette{};  // display colours the terminal's palette holds
+  bool paletteKnown = false;
+  // The terminal's cursor and colour state as the last frame left them.
+  int cursorRow = -1, cursorColumn = -1;  // screen position, 0-based; -1 unknown
+  bool fgKnown = false, bgKnown = false;
+  std::uint32_t fg = 0, bg = 0;
+};
+
+bool pageFits(int rows, int columns);
+// The page centred on a terminal of that size.
+PagePlacement placePage(int rows, int columns);
+
+// Forget what the terminal shows (after a resize, a clear or a return from suspension).
+void invalidate(FrontBuffer& front);
+
+// Red, green and blue of an EGA display colour 0..63, as 0xRRGGBB.
+std::uint32_t egaRgb(std::uint8_t displayColour);
+
+// Terminal colour index (ANSI order) of a PC colour number 0..15.
+std::uint8_t terminalIndexOf(int colourNumber);
+
+// The bytes that turn the terminal's state (front) into the frame; front is updated to match.
+// An unchanged frame gives the empty string.
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
+                        PagePlacement placement);
+
+// Frames at least this long are wrapped in synchronized output, so they appear at once.
+inline constexpr std::size_t kSynchronizedFrameBytes = 512;
+
+// The notice shown instead of the page while the terminal is smaller than 80x25.
+std::string renderSizeNotice(int rows, int columns);
+
+// The final page as lines for the normal screen: rows 1 to the last one that shows anything
+// (at least the rows above the cursor), in the default palette, each line ending with the
+// colours reset and a line break, so that the shell's prompt follows below.
+std::string renderFinalPage(const ScreenView& view, ColourStrategy strategy);
+
+// Sets one entry of the terminal's palette the way the strategy does it (empty for trueColour).
+std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour);
+
+}  // namespace kalbosh

@@ -1,0 +1,340 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace kalbosh {
+namespace {
+
+// Terminals that answer nothing at all still answer within this, or never.
+constexpr std::int64_t kQueryTimeoutNs = 250'000'000;
+
+constexpr const char* kAlternateScreen = "\x1b[?1049h\x1b[?25l";
+constexpr const char* kKittyPush = "\x1b[>1u";  // disambiguate: Esc and modified keys as CSI u
+constexpr const char* kKittyPop = "\x1b[<u";
+
+bool stopWriting() { return pendingTermination() != 0; }
+
+termios rawFrom(const termios& t) {
+  termios raw = t;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+std::optional<std::string> TerminalSession::unusableReason() {
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  return std::nullopt;
+}
+
+TerminalSession::TerminalSession(SoundOutput& sound) : sound_(sound) {}
+
+TerminalSession::~TerminalSession() {
+  if (opened_ && !restored_) {
+    try {
+      restore(nullptr);
+    } catch (...) {
+    }
+  }
+}
+
+std::uint64_t TerminalSession::nowMs() const { return static_cast<std::uint64_t>(monotonicNs() / 1'000'000); }
+
+std::string TerminalSession::enterBytes() const {
+  std::string s = kAlternateScreen;
+  if (decoder_.kittyProtocol) s += kKittyPush;
+  return s;
+}
+
+// Everything but the final page: back to the terminal's own palette, keyboard, screen and cursor.
+std::string TerminalSession::leaveBytes() const {
+  std::string s = "\x18\x1b[?2026l\x1b[0m";  // CAN ends any sequence a signal cut short
+  if (decoder_.kittyProtocol) s += kKittyPop;
+  if (strategy_ == ColourStrategy::indexedPalette) s += "\x1b]104\x1b\\";
+  if (strategy_ == ColourStrategy::linuxPalette) s += "\x1b]R";
+  s += "\x1b[?1049l\x1b[?25h";
+  return s;
+}
+
+void TerminalSession::send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  switch (writeAll(out_, bytes, stopWriting)) {
+    case WriteOutcome::written: return;
+    case WriteOutcome::interrupted: throw TerminalSignalled{pendingTermination()};
+    case WriteOutcome::gone: throw TerminalGone{};
+  }
+}
+
+void TerminalSession::open() {
+  if (tcgetattr(in_, &saved_) != 0) throw TerminalGone{};
+  const char* term = std::getenv("TERM");
+  linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+  installTerminalSignals(in_, saved_);
+  setEmergencyRestoreBytes(leaveBytes());
+  termios raw = rawFrom(saved_);
+  if (tcsetattr(in_, TCSANOW, &raw) != 0) throw TerminalGone{};
+  opened_ = true;
+  send(kAlternateScreen);
+  startUpQueries();
+  setEmergencyRestoreBytes(leaveBytes());
+  measure();
+  send("\x1b[0m\x1b[2J");
+}
+
+void TerminalSession::startUpQueries() {
+  // The kitty keyboard query and the palette query go first; the device attributes query is
+  // answered by every terminal, so its answer says that no other answer is coming.
+  std::string queries;
+  if (!linuxConsole_) queries += "\x1b[?u\x1b]4;0;?\x1b\\";
+  queries += "\x1b[c";
+  send(queries);
+  bool kitty = false, palette = false, done = false;
+  std::int64_t deadline = monotonicNs() + kQueryTimeoutNs;
+  while (!done && monotonicNs() < deadline) {
+    pollfd p{in_, POLLIN, 0};
+    int waitMs = static_cast<int>(std::max<std::int64_t>(1, (deadline - monotonicNs()) / 1'000'000));
+    int r = poll(&p, 1, waitMs);
+    if (r < 0 && errno == EINTR) {
+      if (pendingTermination()) throw TerminalSignalled{pendingTermination()};
+      continue;
+    }
+    if (r <= 0) continue;
+    readInput();
+    for (const std::string& reply : replies_) {
+      if (reply.size() < 3) continue;
+      if (reply.rfind("\x1b]4;", 0) == 0) palette = true;
+      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') kitty = true;
+      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') done = true;
+    }
+    replies_.clear();
+  }
+  if (linuxConsole_) strategy_ = ColourStrategy::linuxPalette;
+  else strategy_ = palette ? ColourStrategy::indexedPalette : ColourStrategy::trueColour;
+  if (kitty) {
+    decoder_.kittyProtocol = true;
+    send(kKittyPush);
+  }
+}
+
+void TerminalSession::readInput() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n > 0) {
+      decodeBytes(decoder_, std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_, &replies_);
+      if (static_cast<std::size_t>(n) < sizeof buf) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    throw TerminalGone{};  // end of input or an error: the terminal has hung up
+  }
+}
+
+void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
+  for (;;) {
+    handleSignals();
+    if (untilKey && !keys_.empty()) return;
+    std::int64_t now = monotonicNs();
+    std::int64_t wake = deadlineNs;
+    if (auto d = decodeDeadline(decoder_)) wake = std::min(wake, static_cast<std::int64_t>(*d) * 1'000'000);
+    if (now >= wake) {
+      decodeTimeout(decoder_, nowMs(), keys_);
+      if (now >= deadlineNs) return;
+      continue;
+    }
+    timespec timeout{static_cast<time_t>((wake - now) / 1'000'000'000), static_cast<long>((wake - now) % 1'000'000'000)};
+    pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    int r = ppoll(p, 2, &timeout, nullptr);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw TerminalGone{};
+    }
+    if (p[1].revents) drainSignalWake();
+    if (p[0].revents & POLLIN) {
+      readInput();
+      replies_.clear();
+    } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      throw TerminalGone{};
+    }
+  }
+}
+
+void TerminalSession::measure() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    columns_ = ws.ws_col;
+  } else {
+    rows_ = kRows;
+    columns_ = kColumns;
+  }
+}
+
+void TerminalSession::handleSignals() {
+  if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+  bool repaintNeeded = false;
+  if (takeContinued()) {
+    // Back from a stop: whoever had the terminal meanwhile may have changed it.
+    termios raw = rawFrom(saved_);
+    tcsetattr(in_, TCSANOW, &raw);
+    if (takeLeftForSuspension()) send(enterBytes());
+    repaintNeeded = true;
+  }
+  if (takeResized()) {
+    measure();
+    repaintNeeded = true;
+  }
+  if (!repaintNeeded) return;
+  if (!pageFits(rows_, columns_)) {
+    waitWhileTooSmall();
+  } else {
+    repaint();
+  }
+}
+
+void TerminalSession::repaint() {
+  invalidate(front_);
+  std::string bytes = "\x1b[0m\x1b[2J";
+  if (haveView_) bytes += renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_));
+  send(bytes);
+}
+
+// Machine time stands still while the window is too small: the clock is moved on by the wait.
+void TerminalSession::waitWhileTooSmall() {
+  std::int64_t start = monotonicNs();
+  send(renderSizeNotice(rows_, columns_));
+  invalidate(front_);
+  while (!pageFits(rows_, columns_)) {
+    pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    int r = poll(p, 2, -1);
+    if (r < 0 && errno != EINTR) throw TerminalGone{};
+    if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+    if (r > 0 && p[1].revents) drainSignalWake();
+    if (r > 0 && (p[0].revents & POLLIN)) {
+      readInput();
+      keys_.clear();  // typed at a notice, not at the game
+      replies_.clear();
+    } else if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      throw TerminalGone{};
+    }
+    bool changed = takeResized();
+    if (takeContinued()) {
+      termios raw = rawFrom(saved_);
+      tcsetattr(in_, TCSANOW, &raw);
+      if (takeLeftForSuspension()) send(enterBytes());
+      changed = true;
+    }
+    if (changed) {
+      measure();
+      if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
+    }
+  }
+  if (clockStarted_) standStill(clock_, monotonicNs() - start);
+  repaint();
+}
+
+void TerminalSession::present(const ScreenView& view, Cycles) {
+  // Most frames show what the last one showed: a comparison is far cheaper than a render.
+  bool same = haveView_ && front_.cellsKnown && view.palette == lastView_.palette &&
+              view.blinkVisible == lastView_.blinkVisible && std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+  if (same && pageFits(rows_, columns_)) {
+    handleSignals();
+    return;
+  }
+  std::memcpy(lastPage_.data(), view.page, kPageBytes);
+  lastView_ = view;
+  lastView_.page = lastPage_.data();
+  haveView_ = true;
+  handleSignals();
+  if (!pageFits(rows_, columns_)) {
+    waitWhileTooSmall();  // paints the page once it fits
+    return;
+  }
+  send(renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_)));
+}
+
+void TerminalSession::handBack(const ScreenView& view) { restore(&view); }
+
+void TerminalSession::restore(const ScreenView* finalView) {
+  if (!opened_ || restored_) return;
+  restored_ = true;
+  std::string bytes = leaveBytes();
+  if (finalView) {
+    // The cursor stands where the page's cursor is, so the prompt comes below the page.
+    std::string page = renderFinalPage(*finalView, strategy_);
+    std::size_t cut = bytes.rfind("\x1b[?25h");
+    bytes.insert(cut, page);
+  }
+  // A terminal that is gone or a signal that came meanwhile does not stop the termios restore.
+  writeAll(out_, bytes, nullptr);
+  tcsetattr(in_, TCSANOW, &saved_);
+  disarmTerminalSignals();
+}
+
+void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {
+  if (keys_.empty()) return;
+  out.insert(out.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+Cycles TerminalSession::reached(Cycles now) {
+  std::int64_t real = monotonicNs();
+  if (!clockStarted_) {
+    clock_ = {now, real};
+    clockStarted_ = true;
+  }
+  boundLag(clock_, now, real);
+  std::int64_t due = dueNs(clock_, now);
+  sound_.syncClock(now, due);
+  waitUntil(due, false);
+  return std::numeric_limits<Cycles>::max();  // frames call in often enough
+}
+
+Cycles TerminalSession::idle(Cycles now, Cycles limit) {
+  std::int64_t real = monotonicNs();
+  if (!clockStarted_) {
+    clock_ = {now, real};
+    clockStarted_ = true;
+  }
+  boundLag(clock_, now, real);
+  sound_.syncClock(now, dueNs(clock_, now));
+  waitUntil(dueNs(clock_, limit), true);
+  // Machine time follows real time while the program waits.
+  return std::clamp(cyclesAt(clock_, monotonicNs()), now, limit);
+}
+
+TimeOfDay TerminalSession::timeOfDay(Cycles) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,96 @@
+#pragma once
+// The terminal while the program runs on it: raw mode, the alternate screen, the start-up
+// queries, input, pacing, and the hand-back. It is the Display, the KeySource and the Host of
+// the terminal program.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+#include "console/page.h"
+#include "console/ports.h"
+#include "platform/audio/sound_output.h"
+#include "platform/terminal/key_decoder_stand_in.h"
+#include "platform/terminal/pace_clock.h"
+#include "platform/terminal/screen_renderer.h"
+
+namespace kalbosh {
+
+// The terminal went away (hang-up, EIO, EPIPE): the program ends without drawing more.
+struct TerminalGone {};
+// A signal asked the program to end; main gives the terminal back, then dies of the signal.
+struct TerminalSignalled {
+  int signal;
+};
+
+class TerminalSession final : public Display, public KeySource, public Host {
+ public:
+  // Checks that standard input and output are a terminal; the message says what is wrong.
+  static std::optional<std::string> unusableReason();
+
+  explicit TerminalSession(SoundOutput& sound);
+  ~TerminalSession() override;  // gives the terminal back if nothing else did
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Raw mode, alternate screen, the queries, the choice of colour strategy.
+  void open();
+  // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
+  void restore(const ScreenView* finalView);
+
+  ColourStrategy strategy() const { return strategy_; }
+  bool kittyKeyboard() const { return decoder_.kittyProtocol; }
+
+  // Display
+  void present(const ScreenView& view, Cycles now) override;
+  void handBack(const ScreenView& view) override;
+  // KeySource
+  void collect(Cycles now, std::vector<PcKey>& out) override;
+  // Host
+  Cycles reached(Cycles now) override;
+  Cycles idle(Cycles now, Cycles limit) override;
+  TimeOfDay timeOfDay(Cycles now) override;
+
+ private:
+  void send(const std::string& bytes);
+  void startUpQueries();
+  void readInput();
+  // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
+  void waitUntil(std::int64_t deadlineNs, bool untilKey);
+  void handleSignals();
+  void measure();
+  void repaint();
+  void waitWhileTooSmall();
+  std::uint64_t nowMs() const;
+  std::string leaveBytes() const;
+  std::string enterBytes() const;
+
+  SoundOutput& sound_;
+  int in_ = 0, out_ = 1;
+  termios saved_{};
+  bool opened_ = false, restored_ = false;
+  ColourStrategy strategy_ = ColourStrategy::trueColour;
+  bool linuxConsole_ = false;
+  int rows_ = 0, columns_ = 0;
+
+  KeyDecoder decoder_;
+  std::vector<PcKey> keys_;
+  std::vector<std::string> replies_;
+
+  FrontBuffer front_;
+  std::array<std::uint8_t, kPageBytes> lastPage_{};
+  ScreenView lastView_;
+  bool haveView_ = false;
+
+  PaceClock clock_;
+  bool clockStarted_ = false;
+};
+
+std::int64_t monotonicNs();
+
+}  // namespace kalbosh

@@ -1,0 +1,31 @@
+#pragma once
+// Signals while the terminal is in the program's hands. Handlers only set flags and wake the
+// main loop through a self-pipe, except where the process is about to die or stop: then an
+// async-signal-safe restore writes prepared bytes and puts the saved termios back.
+
+#include <string_view>
+
+#include <termios.h>
+
+namespace kalbosh {
+
+// Installs the handlers; `saved` is what the terminal had before the program touched it.
+void installTerminalSignals(int ttyFd, const termios& saved);
+// What to write to the terminal to give it back in an emergency (kept in a static buffer).
+void setEmergencyRestoreBytes(std::string_view bytes);
+// After a normal hand-back: handlers go back to their defaults and the emergency restore is off.
+void disarmTerminalSignals();
+
+// Readable when a signal has arrived; drain it before looking at the flags.
+int signalWakeFd();
+void drainSignalWake();
+
+int pendingTermination();      // SIGTERM, SIGHUP, SIGQUIT or SIGINT received, else 0
+bool takeResized();            // SIGWINCH since the last call
+bool takeContinued();          // SIGCONT since the last call
+bool takeLeftForSuspension();  // the terminal was given back for a SIGTSTP and must be re-entered
+
+// Writes the restore bytes and the saved termios, once. Safe in a signal handler.
+void emergencyRestore() noexcept;
+
+}  // namespace kalbosh

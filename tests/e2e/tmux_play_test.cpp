@@ -1,0 +1,296 @@
+// Plays the terminal program in a real terminal emulator (tmux): what the player sees, what is
+// left on the screen at the end, and the terminal settings before and after.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::u32string decodeUtf8(const std::string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
+    for (int k = 1; k < length && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    out += cp;
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+// One cell of the pane as capture-pane -e shows it; colours as the SGR text that set them.
+struct PaneCell {
+  char32_t glyph = U' ';
+  std::string fg, bg;
+};
+using PaneGrid = std::vector<std::vector<PaneCell>>;
+
+PaneGrid parseCapture(const std::string& text) {
+  PaneGrid grid(1);
+  std::string fg, bg;
+  std::u32string all = decodeUtf8(text);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    char32_t c = all[i];
+    if (c == U'\n') {
+      grid.emplace_back();
+    } else if (c == 0x1b && i + 1 < all.size() && all[i + 1] == U'[') {
+      std::string params;
+      std::size_t j = i + 2;
+      for (; j < all.size() && all[j] != U'm'; ++j) params += static_cast<char>(all[j]);
+      i = j;
+      std::vector<std::string> parts;
+      std::stringstream ps(params);
+      for (std::string part; std::getline(ps, part, ';');) parts.push_back(part);
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::string& p = parts[k];
+        if (p == "0" || p.empty()) {
+          fg.clear();
+          bg.clear();
+        } else if ((p == "38" || p == "48") && k + 1 < parts.size()) {
+          std::size_t take = parts[k + 1] == "2" ? 4 : 2;
+          std::string value = p;
+          for (std::size_t m = 1; m <= take && k + m < parts.size(); ++m) value += ";" + parts[k + m];
+          (p == "38" ? fg : bg) = value;
+          k += take;
+        } else if (p == "39") {
+          fg.clear();
+        } else if (p == "49") {
+          bg.clear();
+        } else if ((p.size() == 2 && (p[0] == '3' || p[0] == '9'))) {
+          fg = p;
+        } else if (p.size() == 2 && p[0] == '4') {
+          bg = p;
+        }
+      }
+    } else {
+      grid.back().push_back({c, fg, bg});
+    }
+  }
+  return grid;
+}
+
+// A tmux server of its own with one pane running a plain shell.
+class TmuxTerminal {
+ public:
+  static constexpr int kWidth = 100, kHeight = 30;
+  TmuxTerminal() {
+    char pattern[] = "/tmp/kalbosh-tmux-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    socket_ = (dir_ / "socket").string();
+    tmux("new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight) + " " +
+         quoted("env PS1='$ ' sh"));
+    waitFor([&] { return text().find("$") != std::string::npos; }, 5s);
+  }
+  ~TmuxTerminal() {
+    tmux("kill-server");
+    fs::remove_all(dir_);
+  }
+  const fs::path& dir() const { return dir_; }
+  std::string tmux(const std::string& args) const {
+    return run("TERM=xterm-256color tmux -S " + quoted(socket_) + " -f /dev/null " + args + " 2>&1");
+  }
+  void type(const std::string& line) { tmux("send-keys -l -- " + quoted(line)); }
+  void key(const std::string& name) { tmux("send-keys " + name); }
+  void enter(const std::string& line) {
+    type(line);
+    key("Enter");
+  }
+  std::string text() const { return tmux("capture-pane -p"); }
+  PaneGrid cells() const { return parseCapture(tmux("capture-pane -p -e")); }
+  static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return done();
+  }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+};
+
+// The page as the headless runner shows it after the script, rows of glyphs.
+std::vector<std::u32string> headlessScreen(const std::string& script) {
+  char pattern[] = "/tmp/kalbosh-script-XXXXXX";
+  int fd = mkstemp(pattern);
+  std::string text = script + "screen\n";
+  [[maybe_unused]] auto written = write(fd, text.data(), text.size());
+  close(fd);
+  std::string out = run("cd " + quoted(KALBOSH_PICTURE_DIR) + " && " + quoted(KALBOSH_HEADLESS_BIN) + " " + pattern);
+  std::remove(pattern);
+  std::vector<std::u32string> rows;
+  std::stringstream lines(out);
+  bool inScreen = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "screen") {
+      inScreen = true;
+      rows.clear();
+    } else if (inScreen && rows.size() < 25) {
+      rows.push_back(decodeUtf8(line));
+    }
+  }
+  return rows;
+}
+
+// The page's rows as the pane shows them, centred in the bigger pane.
+std::vector<std::u32string> pageOnPane(const PaneGrid& grid) {
+  constexpr int top = (TmuxTerminal::kHeight - 25) / 2, left = (TmuxTerminal::kWidth - 80) / 2;
+  std::vector<std::u32string> rows;
+  for (int r = 0; r < 25; ++r) {
+    std::u32string row;
+    for (int c = 0; c < 80; ++c) {
+      std::size_t pr = static_cast<std::size_t>(top + r), pc = static_cast<std::size_t>(left + c);
+      row += pr < grid.size() && pc < grid[pr].size() ? grid[pr][pc].glyph : U' ';
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool sameRows(std::vector<std::u32string> a, std::vector<std::u32string> b) {
+  auto trim = [](std::u32string& s) {
+    while (!s.empty() && s.back() == U' ') s.pop_back();
+  };
+  for (auto& s : a) trim(s);
+  for (auto& s : b) trim(s);
+  return a == b;
+}
+
+const PaneCell& pageCell(const PaneGrid& grid, int row, int column) {
+  static const PaneCell blank;
+  std::size_t pr = static_cast<std::size_t>((TmuxTerminal::kHeight - 25) / 2 + row - 1);
+  std::size_t pc = static_cast<std::size_t>((TmuxTerminal::kWidth - 80) / 2 + column - 1);
+  return pr < grid.size() && pc < grid[pr].size() ? grid[pr][pc] : blank;
+}
+
+class TmuxPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(fs::path(KALBOSH_PICTURE_DIR) / "KALBOSH.QZ1")) << "pictures not built";
+    ASSERT_FALSE(run("command -v tmux").empty()) << "tmux is needed";
+    title_ = headlessScreen("idle\n");
+    ASSERT_EQ(title_.size(), 25u);
+  }
+  // Starts the program with its pid recorded, and the settings and status written afterwards.
+  void start() {
+    std::string d = quoted(terminal_.dir().string());
+    terminal_.enter("cd " + quoted(KALBOSH_PICTURE_DIR) + "; stty -g > " + d + "/before; sh -c 'echo $$ > " + d +
+                    "/pid; exec " + KALBOSH_TERMINAL_BIN + "'; echo \"status $?\"; stty -g > " + d + "/after");
+  }
+  bool titleShown() {
+    return TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), title_); }, 10s);
+  }
+  bool ended() {
+    return TmuxTerminal::waitFor([&] { return fs::exists(terminal_.dir() / "after") && !readFile(terminal_.dir() / "after").empty(); }, 10s);
+  }
+  std::string settings(const char* which) { return readFile(terminal_.dir() / which); }
+
+  TmuxTerminal terminal_;
+  std::vector<std::u32string> title_;
+};
+
+TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
+  start();
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+
+  terminal_.type("x");  // any key but F1 and Esc starts a game
+  auto board = headlessScreen("idle\nkey x\nidle\n");
+  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
+      << terminal_.text();
+
+  terminal_.type("crane");
+  terminal_.key("Enter");
+  // The first guess lands in board row 1 (rows 3 to 5), letters on row 4 in columns 30, 35, ... 50.
+  const std::string white = "38;2;255;255;255";
+  const std::vector<std::string> boxColours = {"48;2;170;170;170", "48;2;0;170;0", "48;2;170;85;0"};
+  auto scored = [&] {
+    PaneGrid grid = terminal_.cells();
+    for (int p = 0; p < 5; ++p) {
+      const PaneCell& letter = pageCell(grid, 4, 30 + 5 * p);
+      const PaneCell& corner = pageCell(grid, 3, 28 + 5 * p);
+      if (letter.glyph != U"CRANE"[p] || letter.fg != white || corner.glyph != U'\u250C') return false;
+      if (std::find(boxColours.begin(), boxColours.end(), letter.bg) == boxColours.end()) return false;
+      if (corner.bg != letter.bg) return false;  // the whole box in the mark's colours
+    }
+    return true;
+  };
+  ASSERT_TRUE(TmuxTerminal::waitFor(scored, 10s)) << terminal_.tmux("capture-pane -p -e");
+
+  terminal_.key("Escape");
+  ASSERT_TRUE(ended()) << terminal_.text();
+  std::string screen = terminal_.text();
+  // The farewell stays on the normal screen, the shell's prompt below it.
+  std::size_t bye = screen.find("Bye-bye!");
+  ASSERT_NE(bye, std::string::npos) << screen;
+  std::size_t status = screen.find("status 0", bye);
+  EXPECT_NE(status, std::string::npos) << screen;
+  EXPECT_NE(screen.find("$", status), std::string::npos) << screen;
+  EXPECT_EQ(settings("after"), settings("before"));
+  EXPECT_FALSE(settings("before").empty());
+}
+
+class TmuxSignal : public TmuxPlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TmuxSignal, TerminalSettingsComeBack) {
+  start();
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+  int pid = std::atoi(readFile(terminal_.dir() / "pid").c_str());
+  ASSERT_GT(pid, 0);
+  kill(pid, GetParam());
+  ASSERT_TRUE(ended()) << terminal_.text();
+  EXPECT_EQ(settings("after"), settings("before"));
+  // Off the alternate screen: the command line that started the program is visible again.
+  EXPECT_NE(terminal_.text().find("stty -g"), std::string::npos);
+  EXPECT_NE(terminal_.text().find("status " + std::to_string(128 + GetParam())), std::string::npos) << terminal_.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+
+}  // namespace
