@@ -9,8 +9,6 @@
 namespace kalbosh {
 namespace {
 
-constexpr char kEsc = '\x1b';
-
 // Modifier bits as terminals report them (the parameter minus one). Caps Lock and Num Lock are
 // states, not modifiers; the rest (Super, Hyper, Meta) have no counterpart on the PC.
 constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kLocks = 64 | 128;
@@ -357,7 +355,8 @@ Step parseCsi(std::string_view s, bool more) {
   const Params p = parseParams(parameters);
   // rxvt's Shift form CSI n $ ends in what is otherwise an intermediate byte; replies that
   // use '$' that way carry two parameters.
-  if (i < s.size() && s[i] == '$' && !p.marker && p.count == 1 && p.valid && p.at(0, 0, -1) >= 0)
+  if (i < s.size() && s[i] == '$' && i < kMaxSequenceBytes && !p.marker && p.count == 1 && p.valid &&
+      p.at(0, 0, -1) >= 0)
     return csiStep(i + 1, p, {}, '$');
   const std::size_t intermediatesStart = i;
   while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;

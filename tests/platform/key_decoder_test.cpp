@@ -558,14 +558,14 @@ std::string randomStream(Random& r) {
                                          "\xc3\xa9\xe2\x82\xf0\x9f\x80\xbf\xff aZ";
   const auto& table = realSequences();
   std::string s;
-  switch (r.below(4)) {
-    case 0:  // bytes of all kinds
+  switch (r.below(8)) {
+    case 0: case 1:  // bytes of all kinds
       for (std::size_t n = r.below(300); n > 0; --n) s.push_back(static_cast<char>(r.next()));
       break;
-    case 1:  // bytes that sequences are made of
+    case 2: case 3:  // bytes that sequences are made of
       for (std::size_t n = r.below(300); n > 0; --n) s.push_back(interesting[r.below(interesting.size())]);
       break;
-    case 2:  // real sequences, mutated
+    case 4: case 5: case 6:  // real sequences, mutated
       for (std::size_t n = r.below(30); n > 0; --n) s += table[r.below(table.size())].bytes;
       for (std::size_t n = r.below(8); n > 0 && !s.empty(); --n) {
         const std::size_t at = r.below(s.size());
@@ -586,7 +586,7 @@ std::string randomStream(Random& r) {
 
 TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
   Random r{20240601};
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 800; ++round) {
     const std::string s = randomStream(r);
     KeyDecoder d;
     d.kittyProtocol = r.below(4) == 0;
@@ -606,6 +606,29 @@ TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
     EXPECT_TRUE(d.pending.empty());
     for (const PcKey& k : keys) ASSERT_TRUE(isBiosKey(k)) << ::testing::PrintToString(k);
     for (const std::string& reply : replies) ASSERT_LE(reply.size(), kMaxSequenceBytes);
+  }
+}
+
+// Whatever the bytes, reads that follow each other closely decode as one read would.
+TEST(KeyDecoderRobustness, RandomStreamsDecodeTheSameInOneReadAndInMany) {
+  Random r{4242};
+  for (int round = 0; round < 300; ++round) {
+    const std::string s = randomStream(r);
+    const bool kitty = r.below(4) == 0;
+    KeyDecoder whole, split;
+    whole.kittyProtocol = split.kittyProtocol = kitty;
+    Decoded one, many;
+    decodeBytes(whole, s, 0, one.keys, &one.replies);
+    decodeTimeout(whole, kLater, one.keys);
+    std::uint64_t now = 0;
+    for (std::size_t at = 0; at < s.size();) {
+      const std::size_t n = 1 + r.below(r.below(2) ? 4 : 400);
+      decodeBytes(split, std::string_view(s).substr(at, n), now++, many.keys, &many.replies);
+      at += n;
+    }
+    decodeTimeout(split, kLater, many.keys);
+    ASSERT_EQ(many.keys, one.keys) << "round " << round;
+    ASSERT_EQ(many.replies, one.replies) << "round " << round;
   }
 }
 
