@@ -49,6 +49,7 @@ void HeadlessHost::run(Cycles now) {
     execute(cmd, now);
   }
   if (!ended_) {
+    if (scriptTime_ > now) return;  // a closing wait: the program runs on until its end
     out_ << "running\n";
     throw ScriptDone{};
   }
@@ -56,7 +57,7 @@ void HeadlessHost::run(Cycles now) {
 
 Cycles HeadlessHost::reached(Cycles now) {
   if (!awaitingIdle_) run(now);
-  if (awaitingIdle_ || next_ >= script_.size()) return kNever;
+  if (awaitingIdle_) return kNever;
   return scriptTime_;
 }
 
@@ -67,12 +68,12 @@ Cycles HeadlessHost::keyWanted(Cycles now) {
     scriptTime_ = std::max(scriptTime_, now);
     run(now);
   }
-  if (awaitingIdle_ || next_ >= script_.size()) return kNever;
+  if (awaitingIdle_) return kNever;
   return scriptTime_;
 }
 
 Cycles HeadlessHost::idle(Cycles now, Cycles limit) {
-  if (awaitingIdle_ || next_ >= script_.size()) return limit;
+  if (awaitingIdle_) return limit;
   return std::max(now, std::min(limit, scriptTime_));
 }
 

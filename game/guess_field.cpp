@@ -1,0 +1,50 @@
+#include "game/guess_field.h"
+
+#include "game/upper_case.h"
+
+namespace kalbosh {
+
+namespace {
+
+const Text kPlaceholder = ".....";
+constexpr std::size_t kGuessLength = 5;  // Enter wants five letters, whatever the field holds
+
+bool isLetter(const Text& key) {
+  const Text upper = upperCase(key);
+  const auto code = static_cast<unsigned char>(upper[0]);
+  return code >= 65 && code <= 90;
+}
+
+}  // namespace
+
+Text readGuess(TextConsole& console, float& row, float& column, const Text& prompt, float maxLength) {
+  // A reset of program state while a guess is being typed would pull the game out from under it.
+  TextConsole::BelowTopLevel guard(console);
+
+  console.moveCursor(roundToInteger(row), roundToInteger(column));
+  console.printText(prompt);
+  Text fieldText;
+  row = static_cast<float>(console.cursorRow());
+  column = static_cast<float>(console.cursorColumn());
+
+  for (;;) {
+    const Text key = console.waitKey();
+    if (key == charText(13) && fieldText.size() == kGuessLength) return fieldText;
+    if (key == charText(27)) {
+      console.setColours(7, 0);
+      console.clearScreen();
+      console.printLine("Bye-bye!");
+      console.endProgram();
+    } else if (key == charText(8)) {
+      if (!fieldText.empty()) fieldText.pop_back();
+    } else if (static_cast<float>(fieldText.size()) < maxLength && isLetter(key)) {
+      fieldText += key;
+    }
+    console.moveCursor(roundToInteger(row), roundToInteger(column));
+    console.printLine(kPlaceholder);
+    console.moveCursor(roundToInteger(row), roundToInteger(column));
+    console.printText(upperCase(fieldText));
+  }
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,118 @@
+#include "game/turns.h"
+
+#include "game/game_screen.h"
+#include "game/guess_field.h"
+#include "game/upper_case.h"
+
+namespace kalbosh {
+
+namespace {
+
+constexpr int kTurns = 6;
+constexpr int kLetters = 5;
+
+struct MarkLook {
+  int background;
+  int frequency;
+};
+
+MarkLook lookOf(LetterMark mark) {
+  switch (mark) {
+    case LetterMark::green:
+      return {2, 800};
+    case LetterMark::orange:
+      return {6, 400};
+    case LetterMark::white:
+      break;
+  }
+  return {7, 99};
+}
+
+constexpr float kMarkToneTicks = 2;
+// Far above hearing: a silent gap after each mark tone.
+constexpr int kRestFrequency = 29999;
+constexpr float kRestTicks = 4;
+
+// Letter p (1-based) of a text; empty past its end.
+Text letterAt(const Text& text, int p) {
+  return static_cast<std::size_t>(p) <= text.size() ? text.substr(static_cast<std::size_t>(p - 1), 1)
+                                                    : Text();
+}
+
+}  // namespace
+
+ShellState runTurns(Program& program) {
+  TextConsole& console = program.console;
+  GameState& game = program.vars.game;
+  for (game.turn = 1; game.turn <= kTurns; game.turn = game.turn + 1) {
+    drawGuessBox(console);
+    float row = 23;
+    float column = 38;
+    const Text typed = readGuess(console, row, column, Text(), 5);
+    game.guessText = upperCase(typed);
+    for (int p = 1; p <= kLetters; ++p) {
+      game.guessLetters[p - 1] = letterAt(game.guessText, p);
+      game.secretLetters[p - 1] = letterAt(game.secretWord, p);
+    }
+    computeRepeatFlags(game);
+    scoreGuess(game);
+    game.rowBase = game.rowBase + 3;
+    updateLetterPanel(console, game);
+    showMarks(console, game);
+
+    bool solved = true;
+    for (int p = 0; p < kLetters; ++p) solved = solved && game.guessLetters[p] == game.secretLetters[p];
+    if (solved) return ShellState::winCelebration;
+
+    game.guessLetters.fill(Text());
+    game.marks.fill(LetterMark::white);
+    game.repeatFlags.fill(0);
+  }
+  return ShellState::lossScreen;
+}
+
+void computeRepeatFlags(GameState& game) {
+  for (int p = 0; p < kLetters; ++p)
+    for (int q = 0; q < kLetters; ++q)
+      if (q != p && game.secretLetters[p] == game.secretLetters[q]) game.repeatFlags[p] = 1;
+}
+
+// Counts are never balanced, and a position whose secret letter stands twice shows no orange.
+void scoreGuess(GameState& game) {
+  for (int p = 0; p < kLetters; ++p)
+    if (game.guessLetters[p] == game.secretLetters[p]) game.marks[p] = LetterMark::green;
+  for (int p = 0; p < kLetters; ++p) {
+    if (game.marks[p] == LetterMark::green) continue;
+    for (int q = 0; q < kLetters; ++q)
+      if (q != p && game.guessLetters[p] == game.secretLetters[q]) game.marks[p] = LetterMark::orange;
+  }
+  for (int p = 0; p < kLetters; ++p)
+    if (game.repeatFlags[p] == 1 && game.marks[p] != LetterMark::green) game.marks[p] = LetterMark::white;
+}
+
+void updateLetterPanel(TextConsole& console, const GameState& game) {
+  for (int k = 1; k <= 26; ++k) {
+    const Text letter = charText(64 + k);
+    for (int p = 0; p < kLetters; ++p) {
+      if (letter != game.guessLetters[p]) continue;
+      const PanelCell cell = panelCell(k);
+      console.setColours(15, 1);
+      console.moveCursor(cell.row, cell.column);
+      console.printText(" ");
+      console.printText(letter);
+      console.printLine(" ");
+    }
+  }
+}
+
+void showMarks(TextConsole& console, const GameState& game) {
+  for (int p = 1; p <= kLetters; ++p) {
+    const MarkLook look = lookOf(game.marks[p - 1]);
+    console.setColours(15, look.background);
+    drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
+    console.playTone(look.frequency, kMarkToneTicks);
+    console.playTone(kRestFrequency, kRestTicks);
+  }
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,152 @@
+#include "tools/picture_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tools/picture_file.h"
+#include "tools/picture_source.h"
+
+namespace kalbosh {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kalbosh-picture-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = runPictureCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+Picture sample() {
+  Picture p;
+  for (std::size_t i = 0; i < p.cells.size(); i += 2) {
+    p.cells[i] = static_cast<std::uint8_t>(176 + (i / 2) % 48);
+    p.cells[i + 1] = static_cast<std::uint8_t>((i / 2) % 256);
+  }
+  p.cells[cellIndex(1, 1)] = 'K';
+  return p;
+}
+
+class PictureCommand : public ::testing::Test {
+ protected:
+  TempFolder dir;
+  fs::path at(const char* name) const { return dir.path / name; }
+};
+
+TEST_F(PictureCommand, BuildSourceRoundTrip) {
+  const std::string source = formatPictureSource(sample());
+  writeAll(at("in.txt"), source);
+  ASSERT_EQ(run({"build", at("in.txt"), at("pic.bsv")}).status, 0);
+  EXPECT_EQ(fs::file_size(at("pic.bsv")), 4007u);
+  EXPECT_EQ(readPictureFile(at("pic.bsv")).cells, sample().cells);
+  ASSERT_EQ(run({"source", at("pic.bsv"), at("back.txt")}).status, 0);
+  EXPECT_EQ(readAll(at("back.txt")), source);
+}
+
+TEST_F(PictureCommand, TextPrintsTheGlyphs) {
+  writePictureFile(at("pic.bsv"), sample());
+  const Result r = run({"text", at("pic.bsv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "K\u2592");  // K, then code 177
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(PictureCommand, ShowUsesTheChosenColours) {
+  writePictureFile(at("pic.bsv"), sample());
+  const Result sixteen = run({"show", "--16", at("pic.bsv")});
+  ASSERT_EQ(sixteen.status, 0) << sixteen.err;
+  EXPECT_EQ(sixteen.out.substr(0, 11), "\x1b[0;30;40mK");
+  const Result full = run({"show", "--24", at("pic.bsv")});
+  EXPECT_EQ(full.out.substr(0, 26), "\x1b[0;38;2;0;0;0;48;2;0;0;0m");
+  // Glyphs are UTF-8 text, never the raw code bytes.
+  EXPECT_EQ(full.out.find('\xB1'), std::string::npos);
+}
+
+struct Failing {
+  const char* name;
+  std::vector<std::string> args;  // "@x" stands for the file x in the folder
+  int status;
+  const char* message;
+  friend void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
+};
+
+class PictureCommandFails : public PictureCommand, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(PictureCommandFails, WithAMessageAndStatus) {
+  writeAll(at("short.bsv"), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) + std::string(100, 'x'));
+  writeAll(at("bad.txt"), "kalbosh picture\nglyphs\n|x|\n");
+  writePictureFile(at("good.bsv"), sample());
+  fs::create_directory(at("folder"));
+  std::vector<std::string> args;
+  for (const auto& a : GetParam().args) args.push_back(a[0] == '@' ? at(a.c_str() + 1).string() : a);
+  const Result r = run(args);
+  EXPECT_EQ(r.status, GetParam().status);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureCommandFails,
+    ::testing::Values(
+        Failing{"NoCommand", {}, 2, "no command given"},
+        Failing{"UnknownCommand", {"paint", "@good.bsv"}, 2, "unknown command \"paint\""},
+        Failing{"BuildWithoutOut", {"build", "@bad.txt"}, 2, "build takes SOURCE and OUT"},
+        Failing{"ShowTwoFiles", {"show", "@good.bsv", "@good.bsv"}, 2, "show takes one FILE"},
+        Failing{"MissingFile", {"text", "@none.bsv"}, 1, "none.bsv: cannot open it"},
+        Failing{"ShortFile", {"text", "@short.bsv"}, 1, "short.bsv: the file ends after 100 of its 4000"},
+        Failing{"ShowShortFile", {"show", "--16", "@short.bsv"}, 1, "short.bsv: the file ends"},
+        Failing{"SourceOfShortFile", {"source", "@short.bsv", "@out.txt"}, 1, "short.bsv: the file ends"},
+        Failing{"AFolder", {"text", "@folder"}, 1, "folder: is a folder"},
+        Failing{"BadSource", {"build", "@bad.txt", "@out.bsv"}, 1, "bad.txt: line 3, column 4: the row has 2 glyphs"},
+        Failing{"UnwritableOut", {"build", "@bad.txt", "@folder/none/out.bsv"}, 1, "bad.txt: line 3"},
+        Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: cannot write it"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureCommand, NothingIsWrittenForABadSource) {
+  writeAll(at("bad.txt"), "kalbosh picture\n");
+  EXPECT_EQ(run({"build", at("bad.txt"), at("out.bsv")}).status, 1);
+  EXPECT_FALSE(fs::exists(at("out.bsv")));
+}
+
+TEST_F(PictureCommand, TheInstalledProgramReportsABadFile) {
+  writeAll(at("short.bsv"), std::string("\xFD\x00\xB8", 3));
+  const std::string command = std::string(KALBOSH_PICTURE_BIN) + " text " + at("short.bsv").string() + " 2>" +
+                              at("err.txt").string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(readAll(at("err.txt")).find("3 bytes, shorter than the 7-byte header"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalbosh

@@ -1,0 +1,28 @@
+#pragma once
+// One full text page as the picture files hold it: 2000 cells of character code and attribute,
+// row by row, exactly as they lie in the colour text memory.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "console/ports.h"
+
+namespace kalbosh {
+
+struct Picture {
+  std::array<std::uint8_t, kPageBytes> cells{};  // character, attribute, character, ...
+};
+
+// row 1..25, column 1..80
+inline std::size_t cellIndex(int row, int column) { return static_cast<std::size_t>(((row - 1) * kColumns + (column - 1)) * 2); }
+inline std::uint8_t glyphCode(const Picture& p, int row, int column) { return p.cells[cellIndex(row, column)]; }
+inline std::uint8_t attribute(const Picture& p, int row, int column) { return p.cells[cellIndex(row, column) + 1]; }
+
+// A picture file or source that cannot be read; the message says what is wrong with it.
+struct PictureError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace kalbosh

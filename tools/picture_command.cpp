@@ -1,0 +1,123 @@
+#include "tools/picture_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string_view>
+
+#include "tools/picture_file.h"
+#include "tools/picture_render.h"
+#include "tools/picture_source.h"
+
+namespace kalbosh {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kalbosh-picture build SOURCE OUT     make a picture file from a picture source\n"
+    "       kalbosh-picture show [--16|--24] FILE  show a picture file in its colours\n"
+    "       kalbosh-picture text FILE             print a picture file as 25 lines of glyphs\n"
+    "       kalbosh-picture source FILE OUT       turn a picture file back into a source\n";
+
+std::string readText(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw PictureError("is a folder, not a picture source");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PictureError(std::string("cannot open it: ") + std::strerror(errno));
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw PictureError("cannot write it");
+}
+
+// The message of a failure, prefixed with the file it concerns.
+struct Failure {
+  std::string file;
+  std::string message;
+};
+
+TerminalColours coloursOfTerminal() {
+  const char* colorterm = std::getenv("COLORTERM");
+  const std::string_view ct = colorterm ? colorterm : "";
+  return ct == "truecolor" || ct == "24bit" ? TerminalColours::trueColour : TerminalColours::sixteen;
+}
+
+int usage(std::ostream& err, const std::string& problem) {
+  err << "kalbosh-picture: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+Picture readPicture(const std::string& path) {
+  try {
+    return readPictureFile(path);
+  } catch (const PictureError& e) {
+    throw Failure{path, e.what()};
+  }
+}
+
+}  // namespace
+
+int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage(err, "no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  try {
+    if (command == "build") {
+      if (args.size() != 3) return usage(err, "build takes SOURCE and OUT");
+      Picture picture;
+      try {
+        picture = parsePictureSource(readText(args[1]));
+      } catch (const PictureError& e) {
+        throw Failure{args[1], e.what()};
+      }
+      try {
+        writePictureFile(args[2], picture);
+      } catch (const PictureError& e) {
+        throw Failure{args[2], e.what()};
+      }
+      return 0;
+    }
+    if (command == "show") {
+      TerminalColours colours = coloursOfTerminal();
+      std::size_t at = 1;
+      if (args.size() == 3 && (args[1] == "--16" || args[1] == "--24")) {
+        colours = args[1] == "--16" ? TerminalColours::sixteen : TerminalColours::trueColour;
+        at = 2;
+      }
+      if (args.size() != at + 1) return usage(err, "show takes one FILE");
+      out << pictureInColour(readPicture(args[at]), colours);
+      return 0;
+    }
+    if (command == "text") {
+      if (args.size() != 2) return usage(err, "text takes one FILE");
+      out << pictureText(readPicture(args[1]));
+      return 0;
+    }
+    if (command == "source") {
+      if (args.size() != 3) return usage(err, "source takes FILE and OUT");
+      const std::string source = formatPictureSource(readPicture(args[1]));
+      try {
+        writeText(args[2], source);
+      } catch (const PictureError& e) {
+        throw Failure{args[2], e.what()};
+      }
+      return 0;
+    }
+  } catch (const Failure& f) {
+    err << "kalbosh-picture: " << f.file << ": " << f.message << "\n";
+    return 1;
+  }
+  return usage(err, "unknown command \"" + command + "\"");
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,90 @@
+#include "tools/picture_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kalbosh {
+
+namespace {
+
+constexpr std::uint8_t kKind = 0xFD;
+constexpr std::uint16_t kSegment = 0xB800;
+constexpr std::uint32_t kPageAddress = 0xB8000;
+
+std::uint16_t word(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+void putWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+std::string hex(unsigned value, int digits) {
+  std::ostringstream s;
+  s << std::uppercase << std::hex;
+  s.width(digits);
+  s.fill('0');
+  s << value;
+  return s.str();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePictureFile(const Picture& picture) {
+  std::vector<std::uint8_t> out;
+  out.reserve(kPictureFileBytes);
+  out.push_back(kKind);
+  putWord(out, kSegment);
+  putWord(out, 0);
+  putWord(out, static_cast<std::uint16_t>(kPageBytes));
+  out.insert(out.end(), picture.cells.begin(), picture.cells.end());
+  return out;
+}
+
+Picture decodePictureFile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 7)
+    throw PictureError("not a picture: " + std::to_string(bytes.size()) + " bytes, shorter than the 7-byte header");
+  if (bytes[0] != kKind)
+    throw PictureError("not a memory-image file: first byte " + hex(bytes[0], 2) + ", expected FD");
+  const std::uint16_t segment = word(bytes, 1);
+  const std::uint16_t offset = word(bytes, 3);
+  const std::uint16_t length = word(bytes, 5);
+  const std::uint32_t address = segment * 16u + offset;
+  if (address != kPageAddress)
+    throw PictureError("the header addresses " + hex(segment, 4) + ":" + hex(offset, 4) +
+                       ", not the text page at B800:0000");
+  if (length != kPageBytes)
+    throw PictureError("the header gives " + std::to_string(length) + " bytes, not the 4000 of a full page");
+  if (bytes.size() < kPictureFileBytes)
+    throw PictureError("the file ends after " + std::to_string(bytes.size() - 7) + " of its 4000 picture bytes");
+  if (bytes.size() > kPictureFileBytes)
+    throw PictureError("the file has " + std::to_string(bytes.size()) + " bytes; a picture file has 4007");
+  Picture picture;
+  std::copy(bytes.begin() + 7, bytes.end(), picture.cells.begin());
+  return picture;
+}
+
+Picture readPictureFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw PictureError("is a folder, not a picture file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PictureError(std::string("cannot open it: ") + std::strerror(errno));
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw PictureError("cannot read it");
+  return decodePictureFile(bytes);
+}
+
+void writePictureFile(const std::filesystem::path& path, const Picture& picture) {
+  const auto bytes = encodePictureFile(picture);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw PictureError(std::string("cannot write it: ") + std::strerror(errno));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw PictureError("cannot write it");
+}
+
+}  // namespace kalbosh

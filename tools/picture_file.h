@@ -1,0 +1,24 @@
+#pragma once
+// Picture files in the memory-image format: header FD, segment B800, offset 0, length 4000, then
+// the page's 4000 bytes; 4007 bytes in all.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "tools/picture.h"
+
+namespace kalbosh {
+
+inline constexpr std::size_t kPictureFileBytes = 7 + kPageBytes;
+
+std::vector<std::uint8_t> encodePictureFile(const Picture& picture);
+
+// Accepts only a file that fills exactly the visible page; anything else raises PictureError.
+Picture decodePictureFile(std::span<const std::uint8_t> bytes);
+
+Picture readPictureFile(const std::filesystem::path& path);
+void writePictureFile(const std::filesystem::path& path, const Picture& picture);
+
+}  // namespace kalbosh

@@ -1,0 +1,71 @@
+#include "tools/picture_render.h"
+
+#include <array>
+
+#include "console/cp437.h"
+#include "console/page.h"
+
+namespace kalbosh {
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A display colour of the 64-colour set: bits 0-2 blue, green, red at two thirds, bits 3-5 the
+// same at one third.
+Rgb displayRgb(std::uint8_t ega) {
+  auto level = [ega](int high, int low) { return ((ega >> high) & 1) * 0xAA + ((ega >> low) & 1) * 0x55; };
+  return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+// The PC's colour order against the terminal's: blue and red, cyan and brown trade places.
+constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string sgr(std::uint8_t attr, TerminalColours colours) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  std::string s = "\x1b[0";
+  if (attr & 0x80) s += ";5";
+  if (colours == TerminalColours::trueColour) {
+    const Rgb f = displayRgb(kDefaultPalette[fg]);
+    const Rgb b = displayRgb(kDefaultPalette[bg]);
+    s += ";38;2;" + std::to_string(f.r) + ";" + std::to_string(f.g) + ";" + std::to_string(f.b);
+    s += ";48;2;" + std::to_string(b.r) + ";" + std::to_string(b.g) + ";" + std::to_string(b.b);
+  } else {
+    s += ";" + std::to_string((fg >= 8 ? 90 : 30) + kTerminalOrder[fg & 7]);
+    s += ";" + std::to_string(40 + kTerminalOrder[bg]);
+  }
+  return s + "m";
+}
+
+}  // namespace
+
+std::string pictureText(const Picture& picture) {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) appendGlyphUtf8(out, glyphCode(picture, row, column));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string pictureInColour(const Picture& picture, TerminalColours colours) {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    int current = -1;
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::uint8_t attr = attribute(picture, row, column);
+      if (attr != current) {
+        out += sgr(attr, colours);
+        current = attr;
+      }
+      appendGlyphUtf8(out, glyphCode(picture, row, column));
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace kalbosh
