@@ -22,10 +22,13 @@ void check(bool ok) {
 
 bool isBiosKey(const PcKey& k) {
   switch (k.kind) {
-    case PcKey::Kind::character: return k.code >= 1 && k.scan == 0;
+    case PcKey::Kind::character:
+      return k.code >= 1 && k.scan == 0;
     case PcKey::Kind::ctrlBreak:
-    case PcKey::Kind::none: return k.code == 0 && k.scan == 0;
-    case PcKey::Kind::extended: break;
+    case PcKey::Kind::none:
+      return k.code == 0 && k.scan == 0;
+    case PcKey::Kind::extended:
+      break;
   }
   if (k.code != 0) return false;
   const int s = k.scan;

@@ -14,11 +14,26 @@ namespace {
 constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kLocks = 64 | 128;
 
 enum class Named : std::uint8_t {
-  text, esc, enter, tab, backspace,
-  up, down, left, right, home, end, insert, del, pageUp, pageDown, begin,
-  function, pause,
-  withoutCode,   // a key the PC keyboard lacks (F13 and beyond)
-  notAKey,       // a modifier or lock key pressed alone, media keys: nothing reaches the PC
+  text,
+  esc,
+  enter,
+  tab,
+  backspace,
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  insert,
+  del,
+  pageUp,
+  pageDown,
+  begin,
+  function,
+  pause,
+  withoutCode,  // a key the PC keyboard lacks (F13 and beyond)
+  notAKey,      // a modifier or lock key pressed alone, media keys: nothing reaches the PC
 };
 
 struct Key {
@@ -44,7 +59,9 @@ struct Step {
 Step needMore() { return {}; }
 Step dropped(std::size_t n) { return {n, std::nullopt, false, false}; }
 Step keyed(std::size_t n, Key k) { return {n, k, false, false}; }
-Step replied(std::size_t n) { return n > kMaxSequenceBytes ? dropped(n) : Step{n, std::nullopt, true, false}; }
+Step replied(std::size_t n) {
+  return n > kMaxSequenceBytes ? dropped(n) : Step{n, std::nullopt, true, false};
+}
 Step notSequence() { return {0, std::nullopt, false, true}; }
 
 bool isLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -53,7 +70,10 @@ char upper(char32_t c) { return static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
 // The BIOS looks at Alt first, then Ctrl, then Shift; a lower one is ignored when a higher one is held.
 std::optional<PcKey> functionToPc(int n, bool alt, bool ctrl, bool shift) {
   if (n > 10) {
-    const std::uint8_t eleven = alt ? scan::altF11 : ctrl ? scan::ctrlF11 : shift ? scan::shiftF11 : scan::f11;
+    const std::uint8_t eleven = alt     ? scan::altF11
+                                : ctrl  ? scan::ctrlF11
+                                : shift ? scan::shiftF11
+                                        : scan::f11;
     return PcKey::extended(static_cast<std::uint8_t>(eleven + n - 11));
   }
   const std::uint8_t first = alt ? scan::altF1 : ctrl ? scan::ctrlF1 : shift ? scan::shiftF1 : scan::f1;
@@ -64,17 +84,44 @@ std::optional<PcKey> cursorToPc(Named n, bool alt, bool ctrl) {
   if (alt) return PcKey::noCode();
   std::uint8_t plain = 0, withCtrl = 0;
   switch (n) {
-    case Named::up: plain = scan::up; break;
-    case Named::down: plain = scan::down; break;
-    case Named::left: plain = scan::left; withCtrl = scan::ctrlLeft; break;
-    case Named::right: plain = scan::right; withCtrl = scan::ctrlRight; break;
-    case Named::home: plain = scan::home; withCtrl = scan::ctrlHome; break;
-    case Named::end: plain = scan::end; withCtrl = scan::ctrlEnd; break;
-    case Named::pageUp: plain = scan::pageUp; withCtrl = scan::ctrlPageUp; break;
-    case Named::pageDown: plain = scan::pageDown; withCtrl = scan::ctrlPageDown; break;
-    case Named::insert: plain = scan::insert; break;
-    case Named::del: plain = scan::del; break;
-    default: return PcKey::noCode();  // the keypad's 5
+    case Named::up:
+      plain = scan::up;
+      break;
+    case Named::down:
+      plain = scan::down;
+      break;
+    case Named::left:
+      plain = scan::left;
+      withCtrl = scan::ctrlLeft;
+      break;
+    case Named::right:
+      plain = scan::right;
+      withCtrl = scan::ctrlRight;
+      break;
+    case Named::home:
+      plain = scan::home;
+      withCtrl = scan::ctrlHome;
+      break;
+    case Named::end:
+      plain = scan::end;
+      withCtrl = scan::ctrlEnd;
+      break;
+    case Named::pageUp:
+      plain = scan::pageUp;
+      withCtrl = scan::ctrlPageUp;
+      break;
+    case Named::pageDown:
+      plain = scan::pageDown;
+      withCtrl = scan::ctrlPageDown;
+      break;
+    case Named::insert:
+      plain = scan::insert;
+      break;
+    case Named::del:
+      plain = scan::del;
+      break;
+    default:
+      return PcKey::noCode();  // the keypad's 5
   }
   const std::uint8_t s = ctrl ? withCtrl : plain;
   return s ? PcKey::extended(s) : PcKey::noCode();
@@ -92,14 +139,25 @@ std::optional<PcKey> textToPc(char32_t c, bool alt, bool ctrl, bool shift) {
   if (ctrl) {
     if (isLetter(c)) return PcKey::character(static_cast<std::uint8_t>(upper(c) - 'A' + 1));
     switch (c) {
-      case '@': case '2': return PcKey::extended(3);  // the PC's Ctrl+2, its NUL
-      case ' ': return PcKey::character(' ');
-      case '[': return PcKey::character(27);
-      case '\\': return PcKey::character(28);
-      case ']': return PcKey::character(29);
-      case '^': case '6': return PcKey::character(30);
-      case '_': case '-': return PcKey::character(31);
-      default: return PcKey::noCode();
+      case '@':
+      case '2':
+        return PcKey::extended(3);  // the PC's Ctrl+2, its NUL
+      case ' ':
+        return PcKey::character(' ');
+      case '[':
+        return PcKey::character(27);
+      case '\\':
+        return PcKey::character(28);
+      case ']':
+        return PcKey::character(29);
+      case '^':
+      case '6':
+        return PcKey::character(30);
+      case '_':
+      case '-':
+        return PcKey::character(31);
+      default:
+        return PcKey::noCode();
     }
   }
   if (shift && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
@@ -116,32 +174,51 @@ std::optional<PcKey> toPcKey(const Key& k) {
   if (k.named == Named::pause) return ctrl ? std::optional(PcKey::ctrlBreak()) : std::nullopt;
   if (mods & ~(kShift | kAlt | kCtrl)) return PcKey::noCode();
   switch (k.named) {
-    case Named::text: return textToPc(k.ch, alt, ctrl, shift);
-    case Named::esc: return alt ? PcKey::noCode() : PcKey::character(27);
-    case Named::enter: return alt ? PcKey::noCode() : PcKey::character(ctrl ? 10 : 13);
+    case Named::text:
+      return textToPc(k.ch, alt, ctrl, shift);
+    case Named::esc:
+      return alt ? PcKey::noCode() : PcKey::character(27);
+    case Named::enter:
+      return alt ? PcKey::noCode() : PcKey::character(ctrl ? 10 : 13);
     case Named::tab:
       if (alt || ctrl) return PcKey::noCode();
       return shift ? PcKey::extended(scan::shiftTab) : PcKey::character(9);
-    case Named::backspace: return alt ? PcKey::noCode() : PcKey::character(ctrl ? 127 : 8);
-    case Named::function: return functionToPc(k.fn, alt, ctrl, shift);
-    case Named::withoutCode: return PcKey::noCode();
-    default: return cursorToPc(k.named, alt, ctrl);
+    case Named::backspace:
+      return alt ? PcKey::noCode() : PcKey::character(ctrl ? 127 : 8);
+    case Named::function:
+      return functionToPc(k.fn, alt, ctrl, shift);
+    case Named::withoutCode:
+      return PcKey::noCode();
+    default:
+      return cursorToPc(k.named, alt, ctrl);
   }
 }
 
 // A byte below 128 typed on its own.
 Key byteKey(unsigned char b) {
   switch (b) {
-    case 0: return textKey('@', kCtrl);
-    case 8: case 127: return namedKey(Named::backspace);
-    case 9: return namedKey(Named::tab);
-    case 10: case 13: return namedKey(Named::enter);
-    case 27: return namedKey(Named::esc);
-    case 28: return textKey('\\', kCtrl);
-    case 29: return textKey(']', kCtrl);
-    case 30: return textKey('^', kCtrl);
-    case 31: return textKey('_', kCtrl);
-    default: return b < 27 ? textKey(U'a' + b - 1, kCtrl) : textKey(b);
+    case 0:
+      return textKey('@', kCtrl);
+    case 8:
+    case 127:
+      return namedKey(Named::backspace);
+    case 9:
+      return namedKey(Named::tab);
+    case 10:
+    case 13:
+      return namedKey(Named::enter);
+    case 27:
+      return namedKey(Named::esc);
+    case 28:
+      return textKey('\\', kCtrl);
+    case 29:
+      return textKey(']', kCtrl);
+    case 30:
+      return textKey('^', kCtrl);
+    case 31:
+      return textKey('_', kCtrl);
+    default:
+      return b < 27 ? textKey(U'a' + b - 1, kCtrl) : textKey(b);
   }
 }
 
@@ -216,69 +293,137 @@ unsigned modsOf(long parameter) {
 
 std::optional<Key> finalLetterKey(char f) {
   switch (f) {
-    case 'A': return namedKey(Named::up);
-    case 'B': return namedKey(Named::down);
-    case 'C': return namedKey(Named::right);
-    case 'D': return namedKey(Named::left);
-    case 'H': return namedKey(Named::home);
-    case 'F': return namedKey(Named::end);
-    case 'E': case 'G': return namedKey(Named::begin);
-    case 'P': case 'Q': case 'R': case 'S': return functionKey(f - 'P' + 1);
-    default: return std::nullopt;
+    case 'A':
+      return namedKey(Named::up);
+    case 'B':
+      return namedKey(Named::down);
+    case 'C':
+      return namedKey(Named::right);
+    case 'D':
+      return namedKey(Named::left);
+    case 'H':
+      return namedKey(Named::home);
+    case 'F':
+      return namedKey(Named::end);
+    case 'E':
+    case 'G':
+      return namedKey(Named::begin);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return functionKey(f - 'P' + 1);
+    default:
+      return std::nullopt;
   }
 }
 
 // The numbered keys of CSI n ~ (VT220, xterm, the Linux console, rxvt).
 std::optional<Key> tildeKey(long n) {
   switch (n) {
-    case 1: case 7: return namedKey(Named::home);
-    case 2: return namedKey(Named::insert);
-    case 3: return namedKey(Named::del);
-    case 4: case 8: return namedKey(Named::end);
-    case 5: return namedKey(Named::pageUp);
-    case 6: return namedKey(Named::pageDown);
-    case 11: case 12: case 13: case 14: case 15: return functionKey(static_cast<int>(n - 10));
-    case 17: case 18: case 19: case 20: case 21: return functionKey(static_cast<int>(n - 11));
-    case 23: case 24: return functionKey(static_cast<int>(n - 12));
+    case 1:
+    case 7:
+      return namedKey(Named::home);
+    case 2:
+      return namedKey(Named::insert);
+    case 3:
+      return namedKey(Named::del);
+    case 4:
+    case 8:
+      return namedKey(Named::end);
+    case 5:
+      return namedKey(Named::pageUp);
+    case 6:
+      return namedKey(Named::pageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return functionKey(static_cast<int>(n - 10));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return functionKey(static_cast<int>(n - 11));
+    case 23:
+    case 24:
+      return functionKey(static_cast<int>(n - 12));
     // F13 to F20, which the Linux console sends for Shift+F1 to Shift+F8.
-    case 25: case 26: return functionKey(static_cast<int>(n - 24), kShift);
-    case 28: case 29: return functionKey(static_cast<int>(n - 25), kShift);
-    case 31: case 32: case 33: case 34: return functionKey(static_cast<int>(n - 26), kShift);
-    default: return std::nullopt;
+    case 25:
+    case 26:
+      return functionKey(static_cast<int>(n - 24), kShift);
+    case 28:
+    case 29:
+      return functionKey(static_cast<int>(n - 25), kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return functionKey(static_cast<int>(n - 26), kShift);
+    default:
+      return std::nullopt;
   }
 }
 
 // A key of the kitty protocol (CSI code u) or of xterm's modifyOtherKeys (CSI 27;m;code ~).
 std::optional<Key> codeKey(long code, long shifted, unsigned mods) {
   switch (code) {
-    case 27: return namedKey(Named::esc, mods);
-    case 13: case 57414: return namedKey(Named::enter, mods);
-    case 9: return namedKey(Named::tab, mods);
-    case 8: case 127: return namedKey(Named::backspace, mods);
-    case 57362: return namedKey(Named::pause, mods);
-    case 57409: return textKey('.', mods);
-    case 57410: return textKey('/', mods);
-    case 57411: return textKey('*', mods);
-    case 57412: return textKey('-', mods);
-    case 57413: return textKey('+', mods);
-    case 57415: return textKey('=', mods);
-    case 57416: return textKey(',', mods);
-    case 57417: return namedKey(Named::left, mods);
-    case 57418: return namedKey(Named::right, mods);
-    case 57419: return namedKey(Named::up, mods);
-    case 57420: return namedKey(Named::down, mods);
-    case 57421: return namedKey(Named::pageUp, mods);
-    case 57422: return namedKey(Named::pageDown, mods);
-    case 57423: return namedKey(Named::home, mods);
-    case 57424: return namedKey(Named::end, mods);
-    case 57425: return namedKey(Named::insert, mods);
-    case 57426: return namedKey(Named::del, mods);
-    case 57427: return namedKey(Named::begin, mods);
-    default: break;
+    case 27:
+      return namedKey(Named::esc, mods);
+    case 13:
+    case 57414:
+      return namedKey(Named::enter, mods);
+    case 9:
+      return namedKey(Named::tab, mods);
+    case 8:
+    case 127:
+      return namedKey(Named::backspace, mods);
+    case 57362:
+      return namedKey(Named::pause, mods);
+    case 57409:
+      return textKey('.', mods);
+    case 57410:
+      return textKey('/', mods);
+    case 57411:
+      return textKey('*', mods);
+    case 57412:
+      return textKey('-', mods);
+    case 57413:
+      return textKey('+', mods);
+    case 57415:
+      return textKey('=', mods);
+    case 57416:
+      return textKey(',', mods);
+    case 57417:
+      return namedKey(Named::left, mods);
+    case 57418:
+      return namedKey(Named::right, mods);
+    case 57419:
+      return namedKey(Named::up, mods);
+    case 57420:
+      return namedKey(Named::down, mods);
+    case 57421:
+      return namedKey(Named::pageUp, mods);
+    case 57422:
+      return namedKey(Named::pageDown, mods);
+    case 57423:
+      return namedKey(Named::home, mods);
+    case 57424:
+      return namedKey(Named::end, mods);
+    case 57425:
+      return namedKey(Named::insert, mods);
+    case 57426:
+      return namedKey(Named::del, mods);
+    case 57427:
+      return namedKey(Named::begin, mods);
+    default:
+      break;
   }
   if (code >= 57399 && code <= 57408) return textKey(static_cast<char32_t>('0' + code - 57399), mods);
   if (code >= 57376 && code <= 57398) return namedKey(Named::withoutCode, mods);  // F13 to F35
-  if (code >= 57344 && code <= 63743) return namedKey(Named::notAKey, mods);     // locks, media, modifiers
+  if (code >= 57344 && code <= 63743) return namedKey(Named::notAKey, mods);      // locks, media, modifiers
   if (code < 32 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
   const bool useShifted = (mods & kShift) && !(mods & (kAlt | kCtrl)) && shifted >= 32 && shifted <= 0x10FFFF;
   return textKey(static_cast<char32_t>(useShifted ? shifted : code), mods);
@@ -303,15 +448,26 @@ Step csiStep(std::size_t length, const Params& p, std::string_view intermediates
         return replied(length);
       }
       break;
-    case 'Z': key = namedKey(Named::tab, kShift); break;
-    case 'a': key = namedKey(Named::up, kShift); break;  // rxvt's Shift with the arrows
-    case 'b': key = namedKey(Named::down, kShift); break;
+    case 'Z':
+      key = namedKey(Named::tab, kShift);
+      break;
+    case 'a':
+      key = namedKey(Named::up, kShift);
+      break;  // rxvt's Shift with the arrows
+    case 'b':
+      key = namedKey(Named::down, kShift);
+      break;
     case 'c':
       if (p.count > 0) return replied(length);
       key = namedKey(Named::right, kShift);
       break;
-    case 'd': key = namedKey(Named::left, kShift); break;
-    case '~': case '^': case '$': case '@': {
+    case 'd':
+      key = namedKey(Named::left, kShift);
+      break;
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       const long n = p.at(0, 0, -1);
       if (final == '~' && n == 27 && p.count >= 3) {  // xterm's modifyOtherKeys
         key = codeKey(p.at(2, 0, -1), -1, mods);
@@ -329,8 +485,14 @@ Step csiStep(std::size_t length, const Params& p, std::string_view intermediates
       key = codeKey(p.at(0, 0, -1), p.at(0, 1, -1), mods);
       mods = 0;
       break;
-    case 'n': case 't': case 'x': case 'y': return replied(length);
-    default: key = finalLetterKey(final); break;  // the rest, including focus (I, O) and mouse (M, m), is dropped
+    case 'n':
+    case 't':
+    case 'x':
+    case 'y':
+      return replied(length);
+    default:
+      key = finalLetterKey(final);
+      break;  // the rest, including focus (I, O) and mouse (M, m), is dropped
   }
   if (!key) return dropped(length);
   key->mods |= mods;
@@ -369,14 +531,22 @@ Step parseCsi(std::string_view s, bool more) {
 std::optional<Key> ss3Key(char f) {
   if (auto k = finalLetterKey(f); k && f != 'G') return k;
   switch (f) {
-    case 'M': return namedKey(Named::enter);  // the keypad in application mode
-    case 'I': return namedKey(Named::tab);
-    case 'X': return textKey('=');
-    case 'a': return namedKey(Named::up, kCtrl);  // rxvt's Ctrl with the arrows
-    case 'b': return namedKey(Named::down, kCtrl);
-    case 'c': return namedKey(Named::right, kCtrl);
-    case 'd': return namedKey(Named::left, kCtrl);
-    default: break;
+    case 'M':
+      return namedKey(Named::enter);  // the keypad in application mode
+    case 'I':
+      return namedKey(Named::tab);
+    case 'X':
+      return textKey('=');
+    case 'a':
+      return namedKey(Named::up, kCtrl);  // rxvt's Ctrl with the arrows
+    case 'b':
+      return namedKey(Named::down, kCtrl);
+    case 'c':
+      return namedKey(Named::right, kCtrl);
+    case 'd':
+      return namedKey(Named::left, kCtrl);
+    default:
+      break;
   }
   static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j to SS3 y
   if (f >= 'j' && f <= 'y') return textKey(static_cast<char32_t>(keypad[f - 'j']));
@@ -422,9 +592,9 @@ Step parseEscape(std::string_view s, bool kitty, bool more, bool altPrefixAllowe
   if (c == '[' || c == 'O' || c == ']' || c == 'P') {
     if (s.size() == 2 && more) return needMore();
     const Step seq = s.size() == 2 ? notSequence()
-                     : c == '[' ? parseCsi(s, more)
-                     : c == 'O' ? parseSs3(s, more)
-                                : parseString(s, more);
+                     : c == '['    ? parseCsi(s, more)
+                     : c == 'O'    ? parseSs3(s, more)
+                                   : parseString(s, more);
     if (!seq.notSequence) return seq;
   }
   // Esc before a key is Alt with that key, except once: Esc Esc is Alt+Esc, never Alt+Alt.
@@ -495,8 +665,10 @@ void decodeTimeout(KeyDecoder& d, std::uint64_t nowMs, std::vector<PcKey>& keys)
 std::optional<std::uint64_t> decodeDeadline(const KeyDecoder& d) {
   if (d.pending.empty()) return std::nullopt;
   // What is pending would end as a key (Esc, Alt+O, ...) only when it could also be the start of
-  // a sequence; that must be decided quickly. Anything else is a sequence on its way.
-  const bool ambiguous = parseAt(d.pending, d.kittyProtocol, false, true).key.has_value();
+  // a sequence; that must be decided quickly. Anything else is a sequence on its way. Such keys
+  // are short: Esc or Esc Esc, with at most one byte or one cut character after them.
+  const bool ambiguous =
+      d.pending.size() <= 6 && parseAt(d.pending, d.kittyProtocol, false, true).key.has_value();
   const std::uint64_t wait = ambiguous ? kEscapeTimeoutMs : kSequenceTimeoutMs;
   const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   return d.pendingSinceMs > limit - wait ? limit : d.pendingSinceMs + wait;

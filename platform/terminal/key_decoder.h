@@ -31,7 +31,7 @@ inline constexpr std::uint64_t kSequenceTimeoutMs = 400;
 inline constexpr std::size_t kMaxSequenceBytes = 4096;
 
 struct KeyDecoder {
-  std::string pending;  // the start of a sequence still incomplete
+  std::string pending;               // the start of a sequence still incomplete
   std::uint64_t pendingSinceMs = 0;  // when its last bytes came
   bool kittyProtocol = false;
 };

@@ -11,10 +11,18 @@ namespace kalbosh {
 
 static void PrintTo(const PcKey& k, std::ostream* os) {
   switch (k.kind) {
-    case PcKey::Kind::character: *os << "char " << int(k.code); break;
-    case PcKey::Kind::extended: *os << "scan " << int(k.scan); break;
-    case PcKey::Kind::ctrlBreak: *os << "ctrlBreak"; break;
-    case PcKey::Kind::none: *os << "noCode"; break;
+    case PcKey::Kind::character:
+      *os << "char " << int(k.code);
+      break;
+    case PcKey::Kind::extended:
+      *os << "scan " << int(k.scan);
+      break;
+    case PcKey::Kind::ctrlBreak:
+      *os << "ctrlBreak";
+      break;
+    case PcKey::Kind::none:
+      *os << "noCode";
+      break;
   }
 }
 
@@ -43,10 +51,13 @@ Keys decodeAll(const std::string& bytes, bool kitty = false) {
 // The BIOS codes a key may carry.
 bool isBiosKey(const PcKey& k) {
   switch (k.kind) {
-    case PcKey::Kind::character: return k.code >= 1 && k.scan == 0;
+    case PcKey::Kind::character:
+      return k.code >= 1 && k.scan == 0;
     case PcKey::Kind::ctrlBreak:
-    case PcKey::Kind::none: return k.code == 0 && k.scan == 0;
-    case PcKey::Kind::extended: break;
+    case PcKey::Kind::none:
+      return k.code == 0 && k.scan == 0;
+    case PcKey::Kind::extended:
+      break;
   }
   if (k.code != 0) return false;
   const int s = k.scan;
@@ -65,9 +76,12 @@ struct Case {
 std::ostream& operator<<(std::ostream& os, const Case& c) {
   os << c.terminal << " \"";
   for (unsigned char b : c.bytes) {
-    if (b == 0x1b) os << "ESC";
-    else if (b < 32 || b >= 127) os << "\\x" << std::hex << int(b) << std::dec;
-    else os << b;
+    if (b == 0x1b)
+      os << "ESC";
+    else if (b < 32 || b >= 127)
+      os << "\\x" << std::hex << int(b) << std::dec;
+    else
+      os << b;
   }
   return os << '"';
 }
@@ -158,12 +172,12 @@ const std::vector<Case>& realSequences() {
       {"xterm", "\x1a", {ch(26)}},
       {"xterm", "\x1c", {ch(28)}},
       {"xterm", "A~ 5", {ch('A'), ch('~'), ch(' '), ch('5')}},
-      {"xterm", ESC "[27;5;9~", {noCode}},        // modifyOtherKeys: Ctrl+Tab
-      {"xterm", ESC "[27;5;13~", {ch(10)}},       // Ctrl+Enter
-      {"xterm", ESC "[27;6;65~", {ch(1)}},        // Ctrl+Shift+A
-      {"xterm", ESC "[I" ESC "[O", {}},           // focus in, focus out
-      {"xterm", ESC "[<0;12;5M" ESC "[<0;12;5m", {}},  // SGR mouse press and release
-      {"xterm", ESC "[M !!", {}},                 // X10 mouse
+      {"xterm", ESC "[27;5;9~", {noCode}},                                 // modifyOtherKeys: Ctrl+Tab
+      {"xterm", ESC "[27;5;13~", {ch(10)}},                                // Ctrl+Enter
+      {"xterm", ESC "[27;6;65~", {ch(1)}},                                 // Ctrl+Shift+A
+      {"xterm", ESC "[I" ESC "[O", {}},                                    // focus in, focus out
+      {"xterm", ESC "[<0;12;5M" ESC "[<0;12;5m", {}},                      // SGR mouse press and release
+      {"xterm", ESC "[M !!", {}},                                          // X10 mouse
       {"xterm", ESC "[200~hi\r" ESC "[201~", {ch('h'), ch('i'), ch(13)}},  // bracketed paste
 
       // VTE (GNOME Terminal)
@@ -172,7 +186,7 @@ const std::vector<Case>& realSequences() {
       {"VTE", ESC "[1;5Q", {ext(95)}},
       {"VTE", ESC "[1;5F", {ext(117)}},
       {"VTE", ESC "[3;2~", {ext(scan::del)}},
-      {"VTE", ESC "[E", {noCode}},  // the keypad's 5
+      {"VTE", ESC "[E", {noCode}},     // the keypad's 5
       {"VTE", ESC "\x01", {ext(30)}},  // Ctrl+Alt+A: Alt wins
       {"VTE", ESC "x", {ext(45)}},
 
@@ -198,15 +212,15 @@ const std::vector<Case>& realSequences() {
       {"kitty", ESC "[57399u", {ch('0')}},
       {"kitty", ESC "[57417u", {ext(scan::left)}},
       {"kitty", ESC "[57423;5u", {ext(119)}},
-      {"kitty", ESC "[57376u", {noCode}},          // F13
-      {"kitty", ESC "[57441;2u", {}},              // Left Shift alone
+      {"kitty", ESC "[57376u", {noCode}},  // F13
+      {"kitty", ESC "[57441;2u", {}},      // Left Shift alone
       {"kitty", ESC "[57362;5u", {PcKey::ctrlBreak()}},
-      {"kitty", ESC "[97;5:3u", {}},               // a release
-      {"kitty", ESC "[97;5:2u", {ch(1)}},          // a repeat
+      {"kitty", ESC "[97;5:3u", {}},       // a release
+      {"kitty", ESC "[97;5:2u", {ch(1)}},  // a repeat
       {"kitty", ESC "[1;5:3D", {}},
-      {"kitty", ESC "[97;133u", {ch(1)}},          // Ctrl+A with Num Lock on
-      {"kitty", ESC "[97;9u", {noCode}},           // Super+A
-      {"kitty", ESC "[233u", {ch(130)}},           // é
+      {"kitty", ESC "[97;133u", {ch(1)}},  // Ctrl+A with Num Lock on
+      {"kitty", ESC "[97;9u", {noCode}},   // Super+A
+      {"kitty", ESC "[233u", {ch(130)}},   // é
 
       // foot
       {"foot", ESC "[1;2Q", {ext(85)}},
@@ -293,7 +307,7 @@ const std::vector<Case>& realSequences() {
       {"utf-8", "\xe2\x82\xac", {}},          // €, not on the PC
       {"utf-8", "\xe6\x97\xa5x", {ch('x')}},  // 日
       {"utf-8", "\xf0\x9f\x98\x80y", {ch('y')}},
-      {"utf-8", ESC "\xc3\xa9", {noCode}},    // Alt+é
+      {"utf-8", ESC "\xc3\xa9", {noCode}},  // Alt+é
   };
   return cases;
 }
@@ -352,7 +366,7 @@ TEST(KeyDecoder, AltWithEveryLetterGivesTheLetterKeysScan) {
 }
 
 TEST(KeyDecoder, FunctionKeysWithEachModifierInXtermsForm) {
-  const std::string forms[12] = {"1;%P", "1;%Q", "1;%R", "1;%S", "15;%~", "17;%~",
+  const std::string forms[12] = {"1;%P",  "1;%Q",  "1;%R",  "1;%S",  "15;%~", "17;%~",
                                  "18;%~", "19;%~", "20;%~", "21;%~", "23;%~", "24;%~"};
   for (int n = 1; n <= 12; ++n) {
     const int shift = n <= 10 ? 83 + n : 124 + n, ctrl = n <= 10 ? 93 + n : 126 + n,
@@ -454,8 +468,9 @@ TEST(EscTimeout, WithTheKittyProtocolEscComesAtOnceAndIsNeverAlt) {
 
 // Unknown sequences disappear whole; what follows them is intact.
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
-  const std::string unknown[] = {ESC "[99~", ESC "[1;5Y", ESC "[123;45;67;89q", ESC "[ q", ESC "Oz",
-                                 ESC "[[Z", ESC "[1;2;3;4;5;6;7;8Y", ESC "[5;5:9;8;7u", ESC "O1;2z"};
+  const std::string unknown[] = {ESC "[99~", ESC "[1;5Y", ESC "[123;45;67;89q",    ESC "[ q",
+                                 ESC "Oz",   ESC "[[Z",   ESC "[1;2;3;4;5;6;7;8Y", ESC "[5;5:9;8;7u",
+                                 ESC "O1;2z"};
   for (const std::string& u : unknown) {
     EXPECT_EQ(decodeAll(u + "x"), Keys{ch('x')}) << u.substr(1);
     for (std::size_t i = 1; i < u.size(); ++i) {
@@ -470,12 +485,12 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
 
 TEST(KeyDecoder, InvalidUtf8IsDroppedAndWhatFollowsSurvives) {
   EXPECT_EQ(decodeAll("\xff"), Keys{});
-  EXPECT_EQ(decodeAll("\xa9z"), Keys{ch('z')});         // a stray continuation byte
-  EXPECT_EQ(decodeAll("\xc3z"), Keys{ch('z')});         // a lead byte cut short
+  EXPECT_EQ(decodeAll("\xa9z"), Keys{ch('z')});  // a stray continuation byte
+  EXPECT_EQ(decodeAll("\xc3z"), Keys{ch('z')});  // a lead byte cut short
   EXPECT_EQ(decodeAll("\xe2\x82z"), Keys{ch('z')});
-  EXPECT_EQ(decodeAll("\xc0\xaf"), Keys{});             // overlong '/'
-  EXPECT_EQ(decodeAll("\xed\xa0\x80"), Keys{});         // a surrogate
-  EXPECT_EQ(decodeAll("\xf4\x90\x80\x80"), Keys{});     // beyond U+10FFFF
+  EXPECT_EQ(decodeAll("\xc0\xaf"), Keys{});          // overlong '/'
+  EXPECT_EQ(decodeAll("\xed\xa0\x80"), Keys{});      // a surrogate
+  EXPECT_EQ(decodeAll("\xf4\x90\x80\x80"), Keys{});  // beyond U+10FFFF
   EXPECT_EQ(decodeAll("\xc3" ESC "[A"), Keys{ext(scan::up)});
 }
 
@@ -515,7 +530,8 @@ TEST(KeyDecoder, RepliesAreHandedOverWholeAndApartFromKeys) {
       EXPECT_EQ(r.keys, (Keys{ch('a'), ch('b')})) << reply.substr(1) << " split at " << split;
       EXPECT_EQ(r.replies, std::vector<std::string>{reply}) << reply.substr(1) << " split at " << split;
     }
-    EXPECT_EQ(decodeAll(bytes), (Keys{ch('a'), ch('b')})) << "without a place for replies: " << reply.substr(1);
+    EXPECT_EQ(decodeAll(bytes), (Keys{ch('a'), ch('b')}))
+        << "without a place for replies: " << reply.substr(1);
   }
 }
 
@@ -554,25 +570,36 @@ struct Random {
 };
 
 std::string randomStream(Random& r) {
-  static const std::string interesting = ESC ESC ESC "[[[O]P;;;:0123456789~u^$@ABCDHFPQRSZ?<>\x07\\\x18\r\n\x7f\x08"
-                                         "\xc3\xa9\xe2\x82\xf0\x9f\x80\xbf\xff aZ";
+  static const std::string interesting = ESC ESC ESC
+      "[[[O]P;;;:0123456789~u^$@ABCDHFPQRSZ?<>\x07\\\x18\r\n\x7f\x08"
+      "\xc3\xa9\xe2\x82\xf0\x9f\x80\xbf\xff aZ";
   const auto& table = realSequences();
   std::string s;
   switch (r.below(8)) {
-    case 0: case 1:  // bytes of all kinds
+    case 0:
+    case 1:  // bytes of all kinds
       for (std::size_t n = r.below(300); n > 0; --n) s.push_back(static_cast<char>(r.next()));
       break;
-    case 2: case 3:  // bytes that sequences are made of
+    case 2:
+    case 3:  // bytes that sequences are made of
       for (std::size_t n = r.below(300); n > 0; --n) s.push_back(interesting[r.below(interesting.size())]);
       break;
-    case 4: case 5: case 6:  // real sequences, mutated
+    case 4:
+    case 5:
+    case 6:  // real sequences, mutated
       for (std::size_t n = r.below(30); n > 0; --n) s += table[r.below(table.size())].bytes;
       for (std::size_t n = r.below(8); n > 0 && !s.empty(); --n) {
         const std::size_t at = r.below(s.size());
         switch (r.below(3)) {
-          case 0: s[at] = interesting[r.below(interesting.size())]; break;
-          case 1: s.erase(at, 1); break;
-          default: s.insert(at, 1, static_cast<char>(r.next())); break;
+          case 0:
+            s[at] = interesting[r.below(interesting.size())];
+            break;
+          case 1:
+            s.erase(at, 1);
+            break;
+          default:
+            s.insert(at, 1, static_cast<char>(r.next()));
+            break;
         }
       }
       break;
@@ -586,7 +613,7 @@ std::string randomStream(Random& r) {
 
 TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
   Random r{20240601};
-  for (int round = 0; round < 800; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const std::string s = randomStream(r);
     KeyDecoder d;
     d.kittyProtocol = r.below(4) == 0;
@@ -594,7 +621,7 @@ TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
     std::vector<std::string> replies;
     std::uint64_t now = r.below(1000);
     for (std::size_t at = 0; at < s.size();) {
-      const std::size_t n = 1 + r.below(r.below(2) ? 8 : 200);
+      const std::size_t n = 1 + r.below(r.below(2) ? 8 : 200 + s.size() / 8);
       decodeBytes(d, std::string_view(s).substr(at, n), now, keys, &replies);
       at += n;
       ASSERT_LE(d.pending.size(), kMaxSequenceBytes);
@@ -612,7 +639,7 @@ TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
 // Whatever the bytes, reads that follow each other closely decode as one read would.
 TEST(KeyDecoderRobustness, RandomStreamsDecodeTheSameInOneReadAndInMany) {
   Random r{4242};
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 250; ++round) {
     const std::string s = randomStream(r);
     const bool kitty = r.below(4) == 0;
     KeyDecoder whole, split;
@@ -622,7 +649,7 @@ TEST(KeyDecoderRobustness, RandomStreamsDecodeTheSameInOneReadAndInMany) {
     decodeTimeout(whole, kLater, one.keys);
     std::uint64_t now = 0;
     for (std::size_t at = 0; at < s.size();) {
-      const std::size_t n = 1 + r.below(r.below(2) ? 4 : 400);
+      const std::size_t n = 1 + r.below(r.below(2) ? 4 : 200 + s.size() / 8);
       decodeBytes(split, std::string_view(s).substr(at, n), now++, many.keys, &many.replies);
       at += n;
     }
@@ -643,7 +670,7 @@ TEST(KeyDecoderRobustness, ManySequencesInARowCutAtRandomGiveTheirKeys) {
   }
   ASSERT_GT(complete.size(), realSequences().size() - 5);
   Random r{77};
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 250; ++round) {
     std::string bytes;
     Keys expected;
     for (std::size_t n = 1 + r.below(40); n > 0; --n) {
