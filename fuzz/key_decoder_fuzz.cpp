@@ -1,0 +1,108 @@
+// Feeds arbitrary bytes to the key decoder in arbitrary reads at arbitrary times.
+// Every key must be a PC key, pending must stay bounded, nothing may be left after the last
+// timeout, and cutting the bytes into reads that follow each other closely must not change
+// the keys or the replies.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/key_decoder.h"
+
+namespace {
+
+using namespace kalbosh;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool isBiosKey(const PcKey& k) {
+  switch (k.kind) {
+    case PcKey::Kind::character:
+      return k.code >= 1 && k.scan == 0;
+    case PcKey::Kind::ctrlBreak:
+    case PcKey::Kind::none:
+      return k.code == 0 && k.scan == 0;
+    case PcKey::Kind::extended:
+      break;
+  }
+  if (k.code != 0) return false;
+  const int s = k.scan;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (s == scan::altLetter(c)) return true;
+  return s == 3 || s == scan::shiftTab || (s >= 59 && s <= 68) || s == 71 || s == 72 || s == 73 || s == 75 ||
+         s == 77 || (s >= 79 && s <= 113) || (s >= 115 && s <= 140);
+}
+
+void checkState(const KeyDecoder& d) {
+  check(d.pending.size() <= kMaxSequenceBytes);
+  check(decodeDeadline(d).has_value() == !d.pending.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const bool kitty = in.ConsumeBool();
+
+  struct Read {
+    std::string bytes;
+    std::uint64_t gapMs;
+    bool timeoutCall;
+  };
+  std::vector<Read> reads;
+  std::string all;
+  while (in.remaining_bytes() > 0) {
+    Read r;
+    r.gapMs = in.ConsumeIntegralInRange<std::uint64_t>(0, 2 * kSequenceTimeoutMs);
+    r.timeoutCall = in.ConsumeBool();
+    r.bytes = in.ConsumeRandomLengthString(64);
+    all += r.bytes;
+    reads.push_back(std::move(r));
+  }
+
+  // At the times the input chose.
+  {
+    KeyDecoder d;
+    d.kittyProtocol = kitty;
+    std::vector<PcKey> keys;
+    std::vector<std::string> replies;
+    std::uint64_t now = 0;
+    for (const Read& r : reads) {
+      now += r.gapMs;
+      if (r.timeoutCall) {
+        decodeTimeout(d, now, keys);
+        checkState(d);
+      }
+      decodeBytes(d, r.bytes, now, keys, &replies);
+      checkState(d);
+    }
+    decodeTimeout(d, now + kSequenceTimeoutMs, keys);
+    check(d.pending.empty());
+    for (const PcKey& k : keys) check(isBiosKey(k));
+    for (const std::string& reply : replies) check(!reply.empty() && reply.size() <= kMaxSequenceBytes);
+  }
+
+  // In one read, and in the same reads 1 ms apart: the same keys and replies.
+  {
+    KeyDecoder whole, split;
+    whole.kittyProtocol = split.kittyProtocol = kitty;
+    std::vector<PcKey> wholeKeys, splitKeys;
+    std::vector<std::string> wholeReplies, splitReplies;
+    decodeBytes(whole, all, 0, wholeKeys, &wholeReplies);
+    decodeTimeout(whole, 1'000'000, wholeKeys);
+    std::uint64_t now = 0;
+    for (const Read& r : reads) {
+      if (r.bytes.empty()) continue;
+      decodeBytes(split, r.bytes, now++, splitKeys, &splitReplies);
+    }
+    decodeTimeout(split, 1'000'000, splitKeys);
+    check(wholeKeys == splitKeys);
+    check(wholeReplies == splitReplies);
+  }
+  return 0;
+}
