@@ -15,7 +15,7 @@
 #include "console/page.h"
 #include "console/ports.h"
 #include "platform/audio/sound_output.h"
-#include "platform/terminal/key_decoder_stand_in.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/pace_clock.h"
 #include "platform/terminal/screen_renderer.h"
 
