@@ -21,7 +21,9 @@ Text times(const Text& piece, int n) {
 }
 
 // A box piece: a left end, a run of one character, a right end.
-Text edge(int left, int run, int count, int right) { return charText(left) + repeatChar(count, run) + charText(right); }
+Text edge(int left, int run, int count, int right) {
+  return charText(left) + repeatChar(count, run) + charText(right);
+}
 
 constexpr int kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
 constexpr int kHorizontal = 196, kVertical = 179, kBlank = 32, kFullStop = 46;

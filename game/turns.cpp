@@ -18,9 +18,12 @@ struct MarkLook {
 
 MarkLook lookOf(LetterMark mark) {
   switch (mark) {
-    case LetterMark::green: return {2, 800};
-    case LetterMark::orange: return {6, 400};
-    case LetterMark::white: break;
+    case LetterMark::green:
+      return {2, 800};
+    case LetterMark::orange:
+      return {6, 400};
+    case LetterMark::white:
+      break;
   }
   return {7, 99};
 }
@@ -32,7 +35,8 @@ constexpr float kRestTicks = 4;
 
 // Letter p (1-based) of a text; empty past its end.
 Text letterAt(const Text& text, int p) {
-  return static_cast<std::size_t>(p) <= text.size() ? text.substr(static_cast<std::size_t>(p - 1), 1) : Text();
+  return static_cast<std::size_t>(p) <= text.size() ? text.substr(static_cast<std::size_t>(p - 1), 1)
+                                                    : Text();
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
       toneLog_.clear();
       break;
     case ScriptCommand::Kind::wait:
-    case ScriptCommand::Kind::idle: break;
+    case ScriptCommand::Kind::idle:
+    case ScriptCommand::Kind::sound: break;  // the runner writes the sound when the run ends
   }
 }
 

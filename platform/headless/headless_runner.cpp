@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/audio/wav_file.h"
 #include "platform/headless/headless_host.h"
 #include "shell/run_shell.h"
 
@@ -18,6 +19,9 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
     err << "kalbosh-headless: line " << problem->line << ": " << problem->message << '\n';
     return 2;
   }
+  std::vector<std::string> soundFiles;
+  for (const ScriptCommand& cmd : commands)
+    if (cmd.kind == ScriptCommand::Kind::sound) soundFiles.push_back(cmd.file);
   HeadlessHost host(std::move(commands), out);
   TextConsole console(Ports{host, host, host, host}, programConsoleOptions(directory));
   host.attach(console);
@@ -28,6 +32,13 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
   } catch (const ScriptDone&) {
   }
   out.flush();
+  for (const std::string& file : soundFiles) {
+    std::string error;
+    if (!writeSpeakerWav(file, host.timeline(), console.now(), error)) {
+      err << "kalbosh-headless: " << error << '\n';
+      return 1;
+    }
+  }
   return 0;
 }
 

@@ -134,7 +134,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
     const std::string_view verb = line.substr(0, space);
     std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
 
-    ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}};
+    ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}, {}};
     if (verb == "type") {
       cmd.kind = ScriptCommand::Kind::key;
       for (char c : rest) {
@@ -162,6 +162,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
       std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
       if (!ms || *ms < 0) return fail("wait takes a whole number of milliseconds");
       cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
+    } else if (verb == "sound") {
+      cmd.kind = ScriptCommand::Kind::sound;
+      if (args.size() != 1) return fail("sound takes the name of a WAV file");
+      cmd.file = std::string(args[0]);
     } else if (verb == "clock") {
       cmd.kind = ScriptCommand::Kind::clock;
       std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;

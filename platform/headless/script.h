@@ -13,12 +13,13 @@
 namespace kalbosh {
 
 struct ScriptCommand {
-  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones };
+  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound };
   Kind kind;
   int line = 0;               // in the script, from 1
   std::vector<PcKey> keys;    // key, type
   Cycles cycles = 0;          // wait
   TimeOfDay time{};           // clock
+  std::string file;           // sound
 };
 
 struct ScriptError {

@@ -2,12 +2,11 @@
 // word is SHIRT.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "platform/headless/headless_runner.h"
 
@@ -27,7 +26,9 @@ struct ScriptOutput {
   bool ended = false;
   std::string cursor;
 
-  char32_t glyph(std::size_t screen, int row, int column) const { return screens.at(screen).at(row - 1).at(column - 1); }
+  char32_t glyph(std::size_t screen, int row, int column) const {
+    return screens.at(screen).at(row - 1).at(column - 1);
+  }
   int attr(std::size_t page, int row, int column) const {
     return std::stoi(attrs.at(page).at(row - 1).substr((column - 1) * 2, 2), nullptr, 16);
   }
@@ -83,8 +84,8 @@ struct GamePlay : ::testing::Test {
 
   GamePlay() {
     dir = fs::temp_directory_path() /
-          ("kalbosh-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("kalbosh-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // A title picture: a memory image of the whole page, segment B800, offset 0, 4000 bytes.
     std::ofstream title(dir / "KALBOSH.QZ1", std::ios::binary);
@@ -107,14 +108,17 @@ constexpr long kWhiteDivisor = 1193180 / 99, kGreenDivisor = 1193180 / 800, kOra
 constexpr long kRestDivisor = 1193180 / 29999;
 
 // The boxes of guess t show these letters in these colours.
-void expectRow(const ScriptOutput& run, std::size_t page, int t, const std::u32string& letters, std::array<int, 5> colours) {
+void expectRow(const ScriptOutput& run, std::size_t page, int t, const std::u32string& letters,
+               std::array<int, 5> colours) {
   for (int p = 0; p < 5; ++p) {
     const int left = 28 + 5 * p;
     EXPECT_EQ(run.text(page, 3 * t, left, left + 4), U"┌───┐") << "guess " << t;
-    EXPECT_EQ(run.text(page, 3 * t + 1, left, left + 4), std::u32string(U"│ ") + letters[p] + U" │") << "guess " << t;
+    EXPECT_EQ(run.text(page, 3 * t + 1, left, left + 4), std::u32string(U"│ ") + letters[p] + U" │")
+        << "guess " << t;
     EXPECT_EQ(run.text(page, 3 * t + 2, left, left + 4), U"└───┘") << "guess " << t;
     for (int r = 3 * t; r <= 3 * t + 2; ++r)
-      for (int c = left; c <= left + 4; ++c) EXPECT_EQ(run.attr(page, r, c), colours[p]) << "guess " << t << " " << r << "," << c;
+      for (int c = left; c <= left + 4; ++c)
+        EXPECT_EQ(run.attr(page, r, c), colours[p]) << "guess " << t << " " << r << "," << c;
   }
 }
 
@@ -264,15 +268,16 @@ TEST_F(GamePlay, TheRightWordTurnsAllFiveBoxesGreen) {
 
 TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {
   std::string guesses;
-  for (const char* w : {"brain", "hints", "trash", "qqqqq", "ttttt"}) guesses += "type " + std::string(w) + "\nkey Enter\nidle\nwait 1000\n";
+  for (const char* w : {"brain", "hints", "trash", "qqqqq", "ttttt"})
+    guesses += "type " + std::string(w) + "\nkey Enter\nidle\nwait 1000\n";
   const ScriptOutput run = play(guesses +
-                       "type shire\n"
-                       "key Enter\n"
-                       "wait 1200\n"
-                       "screen\n"
-                       "attrs\n"
-                       "wait 3000\n"
-                       "screen\n");
+                                "type shire\n"
+                                "key Enter\n"
+                                "wait 1200\n"
+                                "screen\n"
+                                "attrs\n"
+                                "wait 3000\n"
+                                "screen\n");
   ASSERT_EQ(run.screens.size(), 2u);
   expectRow(run, 0, 1, U"BRAIN", {kWhite, kOrange, kWhite, kOrange, kWhite});
   expectRow(run, 0, 2, U"HINTS", {kOrange, kOrange, kWhite, kOrange, kOrange});
@@ -282,8 +287,20 @@ TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {
   expectRow(run, 0, 6, U"SHIRE", {kGreen, kGreen, kGreen, kGreen, kWhite});
   EXPECT_EQ(field(run, 0), U"SHIRE");
   expectPanel(run, 0, "BRAINHTSQE");
-  // No seventh guess box follows: the turns are over.
-  EXPECT_NE(field(run, 1), U".....");
+  // No seventh guess box: the loss screen reveals the word on the bottom row.
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.text(1, 25, 14, 68), U"SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"SHIRT\".");
+}
+
+TEST_F(GamePlay, TheGameAfterALossStartsOnTheSameScreen) {
+  std::string script = "screen\nattrs\n";
+  for (const char* w : {"brain", "hints", "trash", "qqqqq", "ttttt", "shire"})
+    script += "type " + std::string(w) + "\nkey Enter\nidle\n";
+  const ScriptOutput run = play(script + "screen\nattrs\n");
+  ASSERT_EQ(run.screens.size(), 2u);
+  ASSERT_FALSE(run.ended);
+  EXPECT_EQ(run.screens[1], run.screens[0]);
+  EXPECT_EQ(run.attrs[1], run.attrs[0]);
 }
 
 }  // namespace

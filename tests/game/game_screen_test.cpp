@@ -1,8 +1,9 @@
 // The game screen as drawGameScreen leaves it, and the board's pieces.
 
+#include "game/game_screen.h"
+
 #include <gtest/gtest.h>
 
-#include "game/game_screen.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {
@@ -57,7 +58,8 @@ struct ExpectedScreen {
       put(r, 3, 179, hint);
       put(r, 11, 179, hint);
     }
-    for (int k = 1; k <= 26; ++k) put(5 + (k - 1) / 3, 5 + 2 * ((k - 1) % 3), static_cast<std::uint8_t>('A' + k - 1), hint);
+    for (int k = 1; k <= 26; ++k)
+      put(5 + (k - 1) / 3, 5 + 2 * ((k - 1) % 3), static_cast<std::uint8_t>('A' + k - 1), hint);
 
     for (int r = 3; r <= 20; ++r) {
       const int piece = (r - 3) % 3;  // 0 top, 1 middle, 2 bottom of a box
@@ -146,7 +148,8 @@ TEST_F(GameScreenTest, LetterBoxTakesTheCurrentColoursThroughout) {
   console.setColours(15, 6);
   drawLetterBox(console, 9, 43, "E");
   const auto a = attributeOf(15, 6);
-  const std::uint8_t rows[3][5] = {{218, 196, 196, 196, 191}, {179, 32, 'E', 32, 179}, {192, 196, 196, 196, 217}};
+  const std::uint8_t rows[3][5] = {
+      {218, 196, 196, 196, 191}, {179, 32, 'E', 32, 179}, {192, 196, 196, 196, 217}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 5; ++c) EXPECT_EQ(at(9 + r, 43 + c), (Cell{rows[r][c], a})) << r << "," << c;
   // The boxes beside it stay as they were.

@@ -1,9 +1,10 @@
 // The guess entry field: what it accepts, what it shows, and its two ways out.
 
+#include "game/guess_field.h"
+
 #include <gtest/gtest.h>
 
 #include "game/game_screen.h"
-#include "game/guess_field.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {
@@ -103,9 +104,10 @@ TEST_F(GuessFieldTest, NoRedrawBeforeTheFirstKeyButAfterEveryKey) {
 TEST_F(GuessFieldTest, IgnoresEverythingButLetters) {
   console.bindFunctionKey(1, charText(219));
   machine.type("1!. \t@[`{");
-  machine.press({PcKey::character(130), PcKey::character(219), PcKey::character(255), PcKey::extended(scan::up),
-                 PcKey::extended(scan::home), PcKey::extended(scan::del), PcKey::extended(scan::functionKey(2)),
-                 PcKey::extended(scan::f1), PcKey::ctrlBreak(), PcKey::character(1)});
+  machine.press({PcKey::character(130), PcKey::character(219), PcKey::character(255),
+                 PcKey::extended(scan::up), PcKey::extended(scan::home), PcKey::extended(scan::del),
+                 PcKey::extended(scan::functionKey(2)), PcKey::extended(scan::f1), PcKey::ctrlBreak(),
+                 PcKey::character(1)});
   readUntilKeysRunOut();
   EXPECT_EQ(field(), ".....");
   machine.type("QqQqQ");
@@ -176,7 +178,8 @@ TEST_F(GuessFieldTest, ResetIsRefusedWhileAGuessIsTyped) {
   TextConsole c(Ports{display, keys, speaker, host}, programConsoleOptions());
   host.console = &c;
   c.setTextMode();
-  for (char ch : std::string("abcde\r")) keys.at(kClockTickCycles, PcKey::character(static_cast<std::uint8_t>(ch)));
+  for (char ch : std::string("abcde\r"))
+    keys.at(kClockTickCycles, PcKey::character(static_cast<std::uint8_t>(ch)));
   float r = 23, col = 38;
   EXPECT_EQ(readGuess(c, r, col, Text(), 5), "abcde");
   EXPECT_GT(host.refusals, 0);

@@ -61,20 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
         // E stands twice in place; the other copies are orange where the secret letter is single.
         ScoringCase{"SHEET", "EEEEE", {O, O, G, G, O}},
         // Where the secret's doubled A stands only green or white can show.
-        ScoringCase{"ALARM", "RAAAA", {W, O, G, O, O}},
-        ScoringCase{"ALARM", "MRMLR", {W, O, W, O, O}},
+        ScoringCase{"ALARM", "RAAAA", {W, O, G, O, O}}, ScoringCase{"ALARM", "MRMLR", {W, O, W, O, O}},
         // A letter three times in the secret.
-        ScoringCase{"EERIE", "IRERR", {W, W, O, O, W}},
-        ScoringCase{"BRAIN", "QQQQQ", {W, W, W, W, W}}));
+        ScoringCase{"EERIE", "IRERR", {W, W, O, O, W}}, ScoringCase{"BRAIN", "QQQQQ", {W, W, W, W, W}}));
 
 TEST(RepeatFlags, MarkEveryPositionOfARepeatedSecretLetter) {
   struct Case {
     const char* secret;
     std::array<float, 5> flags;
   };
-  for (const Case& c : {Case{"ALARM", {1, 0, 1, 0, 0}}, Case{"EERIE", {1, 1, 0, 0, 1}},
-                        Case{"BRAIN", {0, 0, 0, 0, 0}}, Case{"SHEET", {0, 0, 1, 1, 0}},
-                        Case{"AAAAA", {1, 1, 1, 1, 1}}}) {
+  for (const Case& c :
+       {Case{"ALARM", {1, 0, 1, 0, 0}}, Case{"EERIE", {1, 1, 0, 0, 1}}, Case{"BRAIN", {0, 0, 0, 0, 0}},
+        Case{"SHEET", {0, 0, 1, 1, 0}}, Case{"AAAAA", {1, 1, 1, 1, 1}}}) {
     GameState game = prepared(c.secret, "QQQQQ");
     computeRepeatFlags(game);
     EXPECT_EQ(game.repeatFlags, c.flags) << c.secret;

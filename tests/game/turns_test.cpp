@@ -1,11 +1,12 @@
 // The turn loop: rows of coloured boxes with their tones, the letter panel, the ways out.
 
+#include "game/turns.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "game/game_screen.h"
-#include "game/turns.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {
@@ -53,7 +54,8 @@ struct TurnsTest : ::testing::Test {
       for (int r = top; r <= top + 2; ++r)
         for (int c = left; c <= left + 4; ++c)
           EXPECT_EQ(cellAttr(page, r, c), attr) << "guess " << t << " row " << r << " column " << c;
-      EXPECT_EQ(cellChar(page, top + 1, left + 2), static_cast<std::uint8_t>(letters[p - 1])) << "guess " << t;
+      EXPECT_EQ(cellChar(page, top + 1, left + 2), static_cast<std::uint8_t>(letters[p - 1]))
+          << "guess " << t;
       EXPECT_EQ(cellChar(page, top, left), 218);
       EXPECT_EQ(cellChar(page, top + 2, left + 4), 217);
     }
@@ -61,7 +63,8 @@ struct TurnsTest : ::testing::Test {
 
   void expectEmptyRow(int t) {
     for (int r = 3 * t; r <= 3 * t + 2; ++r)
-      for (int c = 28; c <= 52; ++c) EXPECT_EQ(cellAttr(console.page(), r, c), attributeOf(8, 0)) << r << "," << c;
+      for (int c = 28; c <= 52; ++c)
+        EXPECT_EQ(cellAttr(console.page(), r, c), attributeOf(8, 0)) << r << "," << c;
   }
 
   // Exactly these letters are lit in the panel.
@@ -71,7 +74,8 @@ struct TurnsTest : ::testing::Test {
       const PanelCell cell = panelCell(k);
       const bool on = lit.find(letter) != std::string::npos;
       EXPECT_EQ(cellChar(console.page(), cell.row, cell.column + 1), static_cast<std::uint8_t>(letter));
-      EXPECT_EQ(cellAttr(console.page(), cell.row, cell.column + 1), on ? attributeOf(15, 1) : attributeOf(8, 1))
+      EXPECT_EQ(cellAttr(console.page(), cell.row, cell.column + 1),
+                on ? attributeOf(15, 1) : attributeOf(8, 1))
           << letter;
     }
   }
@@ -194,7 +198,8 @@ TEST(LetterPanel, LightsEveryLetterOfTheGuessWhateverItsMark) {
     const auto attr = lit ? attributeOf(15, 1) : attributeOf(8, 1);
     // An unlit letter's blanks may carry a lit neighbour's colours.
     const int from = lit ? cell.column : cell.column + 1, to = lit ? cell.column + 2 : cell.column + 1;
-    for (int c = from; c <= to; ++c) EXPECT_EQ(cellAttr(page, cell.row, c), attr) << letter << " column " << c;
+    for (int c = from; c <= to; ++c)
+      EXPECT_EQ(cellAttr(page, cell.row, c), attr) << letter << " column " << c;
     EXPECT_EQ(cellChar(page, cell.row, cell.column + 1), static_cast<std::uint8_t>(letter));
   }
   // Z's trailing blank lands on the blank where a 27th letter would stand; the side stays.

@@ -1,12 +1,13 @@
 // The built-in word list and the choice of the secret word.
 
+#include "game/word_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "game/game_screen.h"
-#include "game/word_choice.h"
 #include "game/word_list.h"
 #include "tests/support/fake_ports.h"
 
@@ -70,11 +71,29 @@ TEST_F(WordChoiceTest, LoadReadsAllWordsUpToTheEndMarker) {
 TEST_F(WordChoiceTest, WordsStandAtTheirPlaces) {
   loadWordList(program);
   const std::pair<int, const char*> places[] = {
-      {1, "poops"},   {11, "bones"},  {12, "atari"},  {41, "Angle"},  {44, "apple"},  {100, "chart"},
-      {232, "input"}, {233, "union"}, {273, "issue"}, {274, "japan"}, {308, "maria"}, {413, "shirt"},
-      {496, "today"}, {507, "trial"}, {515, "under"}, {516, "undue"},
+      {1, "poops"},
+      {11, "bones"},
+      {12, "atari"},
+      {41, "Angle"},
+      {44, "apple"},
+      {100, "chart"},
+      {232, "input"},
+      {233, "union"},
+      {273, "issue"},
+      {274, "japan"},
+      {308, "maria"},
+      {413, "shirt"},
+      {496, "today"},
+      {507, "trial"},
+      {515, "under"},
+      {516, "undue"},
       // the three words that stand twice
-      {6, "water"},   {250, "water"}, {14, "beach"},  {62, "beach"},  {16, "video"},  {243, "video"},
+      {6, "water"},
+      {250, "water"},
+      {14, "beach"},
+      {62, "beach"},
+      {16, "video"},
+      {243, "video"},
   };
   for (auto [index, word] : places) EXPECT_EQ(words.entries[index], word) << index;
 }

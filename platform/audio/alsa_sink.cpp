@@ -1,0 +1,145 @@
+// ALSA through dlopen: the few functions used are declared here, so that neither the build nor
+// the machine needs the library's development files, and a machine without it still plays
+// (silently).
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "platform/audio/pcm_sink.h"
+
+namespace kalbosh {
+namespace {
+
+struct snd_pcm_t;
+using snd_pcm_uframes_t = unsigned long;
+using snd_pcm_sframes_t = long;
+
+constexpr int kStreamPlayback = 0;   // SND_PCM_STREAM_PLAYBACK
+constexpr int kOpenNonBlock = 1;     // SND_PCM_NONBLOCK
+constexpr int kFormatS16Le = 2;      // SND_PCM_FORMAT_S16_LE
+constexpr int kAccessRwInterleaved = 3;  // SND_PCM_ACCESS_RW_INTERLEAVED
+
+using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+struct AlsaLibrary {
+  void* handle = nullptr;
+  int (*pcmOpen)(snd_pcm_t**, const char*, int, int) = nullptr;
+  int (*pcmNonblock)(snd_pcm_t*, int) = nullptr;
+  int (*pcmSetParams)(snd_pcm_t*, int, int, unsigned, unsigned, int, unsigned) = nullptr;
+  int (*pcmGetParams)(snd_pcm_t*, snd_pcm_uframes_t*, snd_pcm_uframes_t*) = nullptr;
+  snd_pcm_sframes_t (*pcmWritei)(snd_pcm_t*, const void*, snd_pcm_uframes_t) = nullptr;
+  int (*pcmRecover)(snd_pcm_t*, int, int) = nullptr;
+  int (*pcmDelay)(snd_pcm_t*, snd_pcm_sframes_t*) = nullptr;
+  int (*pcmDrain)(snd_pcm_t*) = nullptr;
+  int (*pcmClose)(snd_pcm_t*) = nullptr;
+  const char* (*strerror)(int) = nullptr;
+  int (*setErrorHandler)(ErrorHandler) = nullptr;
+
+  bool load(std::string& error) {
+    handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      error = "libasound.so.2 does not load";
+      return false;
+    }
+    bool ok = true;
+    auto need = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (!fn) {
+        ok = false;
+        error = std::string("libasound.so.2 lacks ") + name;
+      }
+    };
+    need(pcmOpen, "snd_pcm_open");
+    need(pcmNonblock, "snd_pcm_nonblock");
+    need(pcmSetParams, "snd_pcm_set_params");
+    need(pcmGetParams, "snd_pcm_get_params");
+    need(pcmWritei, "snd_pcm_writei");
+    need(pcmRecover, "snd_pcm_recover");
+    need(pcmDelay, "snd_pcm_delay");
+    need(pcmDrain, "snd_pcm_drain");
+    need(pcmClose, "snd_pcm_close");
+    need(strerror, "snd_strerror");
+    need(setErrorHandler, "snd_lib_error_set_handler");
+    return ok;
+  }
+  // Never unloaded: plugins the library loads may leave exit handlers behind.
+};
+
+// The library reports its troubles on stderr, right across the game's screen; the reason that
+// matters reaches description() instead.
+void quietErrors(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaSink : public PcmSink {
+ public:
+  AlsaSink(std::unique_ptr<AlsaLibrary> lib, snd_pcm_t* pcm, std::size_t buffer, std::size_t block)
+      : lib_(std::move(lib)), pcm_(pcm), buffer_(buffer), block_(block) {}
+  ~AlsaSink() override { finish(); }
+
+  bool write(const std::int16_t* samples, std::size_t count) override {
+    while (pcm_ && count > 0) {
+      const snd_pcm_sframes_t written = lib_->pcmWritei(pcm_, samples, count);
+      if (written < 0) {
+        if (written == -EPIPE) ++underruns_;
+        if (written == -EAGAIN || written == -EINTR) continue;
+        if (lib_->pcmRecover(pcm_, static_cast<int>(written), 1) < 0) return false;
+        continue;
+      }
+      samples += written;
+      count -= static_cast<std::size_t>(written);
+    }
+    return pcm_ != nullptr;
+  }
+  long queued() override {
+    snd_pcm_sframes_t delay = 0;
+    if (!pcm_ || lib_->pcmDelay(pcm_, &delay) < 0) return -1;
+    return delay;
+  }
+  std::size_t bufferSamples() const override { return buffer_; }
+  std::size_t blockSamples() const override { return block_; }
+  long underruns() const override { return underruns_; }
+  void finish() override {
+    if (!pcm_) return;
+    lib_->pcmDrain(pcm_);
+    lib_->pcmClose(pcm_);
+    pcm_ = nullptr;
+  }
+  std::string description() const override { return "ALSA (default device)"; }
+
+ private:
+  std::unique_ptr<AlsaLibrary> lib_;
+  snd_pcm_t* pcm_;
+  std::size_t buffer_, block_;
+  long underruns_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PcmSink> openAlsaSink(std::string& error) {
+  auto lib = std::make_unique<AlsaLibrary>();
+  if (!lib->load(error)) return nullptr;
+  lib->setErrorHandler(&quietErrors);
+  snd_pcm_t* pcm = nullptr;
+  // Opened without blocking, so that a device held by another program fails at once instead of
+  // holding up the start; writes block afterwards, which paces the feeding thread.
+  int rc = lib->pcmOpen(&pcm, "default", kStreamPlayback, kOpenNonBlock);
+  if (rc < 0) {
+    error = std::string("ALSA: ") + lib->strerror(rc);
+    return nullptr;
+  }
+  snd_pcm_uframes_t buffer = 0, block = 0;
+  if ((rc = lib->pcmNonblock(pcm, 0)) < 0 ||
+      (rc = lib->pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, 48000, 1, kDeviceLatencyMicroseconds)) < 0 ||
+      (rc = lib->pcmGetParams(pcm, &buffer, &block)) < 0) {
+    error = std::string("ALSA: ") + lib->strerror(rc);
+    lib->pcmClose(pcm);
+    return nullptr;
+  }
+  return std::make_unique<AlsaSink>(std::move(lib), pcm, buffer, block);
+}
+
+}  // namespace kalbosh

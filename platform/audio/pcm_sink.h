@@ -1,0 +1,39 @@
+#pragma once
+// Where the samples go: a sound device opened through a library loaded at run time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kalbosh {
+
+class PcmSink {
+ public:
+  virtual ~PcmSink() = default;
+  // Hands over mono 16-bit samples at 48 kHz; may block while the device's buffer is full.
+  // False when the device is gone for good.
+  virtual bool write(const std::int16_t* samples, std::size_t count) = 0;
+  // Samples handed over and not yet heard, where the device can tell; -1 where it cannot.
+  virtual long queued() = 0;
+  // Samples the device buffers, and the size of the blocks it takes.
+  virtual std::size_t bufferSamples() const = 0;
+  virtual std::size_t blockSamples() const = 0;
+  // Underruns the device reported and recovered from.
+  virtual long underruns() const = 0;
+  // Plays what was handed over, then closes.
+  virtual void finish() = 0;
+  virtual std::string description() const = 0;
+};
+
+// The ALSA library's default device (libasound.so.2). Null with a reason in `error` when the
+// library does not load or the device does not open.
+std::unique_ptr<PcmSink> openAlsaSink(std::string& error);
+// PulseAudio's simple API (libpulse-simple.so.0).
+std::unique_ptr<PcmSink> openPulseSink(std::string& error);
+
+// Latency asked of the devices: small enough to keep sound with the picture, large enough to
+// ride out a busy moment of the machine.
+inline constexpr unsigned kDeviceLatencyMicroseconds = 20000;
+
+}  // namespace kalbosh

@@ -1,0 +1,17 @@
+#pragma once
+// The synthesised sound of a speaker timeline as a WAV file (PCM, 16-bit mono, 48 kHz), for
+// listening to a session without a sound card.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/audio/speaker_timeline.h"
+
+namespace kalbosh {
+
+// The sound from machine time 0 to `end` (and the fade of whatever still sounds there).
+// False, with the reason in `error`, when the file cannot be written.
+bool writeSpeakerWav(const std::filesystem::path& path, const SpeakerTimeline& timeline, Cycles end,
+                     std::string& error);
+
+}  // namespace kalbosh

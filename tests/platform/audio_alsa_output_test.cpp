@@ -1,0 +1,184 @@
+// A session played through the system's real ALSA library into a file, with no sound card:
+// the default device of the configuration below writes everything it is given to a raw file and
+// passes it on to a null device. The samples in the file are then measured against the tones
+// the session played.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "platform/audio/sound_output.h"
+#include "platform/audio/streaming_sound_output.h"
+#include "tests/platform/audio_signal_analysis.h"
+
+namespace kalbosh {
+namespace {
+
+using namespace kalbosh::testing;
+namespace fs = std::filesystem;
+
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::uint16_t divisorOf(int hz) { return static_cast<std::uint16_t>(1193180 / hz); }
+
+// What the console's tone player tells the speaker, with the machine time of each call.
+struct SpeakerCall {
+  Cycles at;
+  std::uint16_t divisor;  // 0: stopped
+  std::uint16_t length;
+};
+
+// Plays the calls the way the terminal host runs the program: machine time is paced against the
+// monotonic clock frame by frame, the clock is synced at every frame, and within a frame the
+// program runs ahead and makes that frame's calls at once.
+void playPaced(SoundOutput& out, const std::vector<SpeakerCall>& calls, Cycles end) {
+  const std::int64_t start = monotonicNs();
+  std::size_t next = 0;
+  for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
+    const std::int64_t due = start + std::int64_t(frame * 1000000000 / kPitHz);
+    const timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    out.syncClock(frame, monotonicNs());
+    for (; next < calls.size() && calls[next].at < frame + kFrameCycles; ++next) {
+      if (calls[next].divisor)
+        out.toneStarted(calls[next].at, calls[next].divisor, calls[next].length);
+      else
+        out.stopped(calls[next].at, false);
+    }
+  }
+}
+
+class AlsaOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) GTEST_SKIP() << "libasound.so.2 cannot be opened here";
+    char pattern[] = "/tmp/kalbosh-alsa-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    capture_ = dir_ / "capture.raw";
+    std::ofstream(dir_ / "asound.conf") << "pcm.!default {\n"
+                                           "  type file\n"
+                                           "  slave.pcm { type null }\n"
+                                           "  file \"" << capture_.string() << "\"\n"
+                                           "  format \"raw\"\n"
+                                           "}\n";
+    setenv("ALSA_CONFIG_PATH", (dir_ / "asound.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ALSA_CONFIG_PATH");
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::vector<std::int16_t> captured() const {
+    std::ifstream in(capture_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i)
+      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    return s;
+  }
+
+  fs::path dir_, capture_;
+};
+
+TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
+  // A row of five marks: each box's tone for 2 clock ticks (66 player ticks) and a 29999 Hz rest
+  // for 4 (132), in the player's rhythm: one box every 198 player ticks.
+  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(99), divisorOf(800), divisorOf(400)};
+  const Cycles rowStart = kPitHz / 4;
+  const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
+  std::vector<SpeakerCall> calls;
+  for (int k = 0; k < 5; ++k) {
+    calls.push_back({rowStart + k * box, marks[k], 66});
+    calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
+  }
+  calls.push_back({rowStart + 5 * box, 0, 0});
+  // Then the first pairs of the loss sweep, one player tick each.
+  const Cycles sweepStart = rowStart + 5 * box + kPitHz / 4;
+  std::vector<std::uint16_t> sweep;
+  for (int t = 1; t <= 10; ++t) {
+    sweep.push_back(divisorOf(50 + t + 1999));
+    sweep.push_back(divisorOf(48 + 3 * t + 1999));
+  }
+  for (std::size_t k = 0; k < sweep.size(); ++k) calls.push_back({sweepStart + k * kPlayerTickCycles, sweep[k], 1});
+  calls.push_back({sweepStart + sweep.size() * kPlayerTickCycles, 0, 0});
+
+  {
+    auto out = openSoundOutput();
+    ASSERT_EQ(out->description(), "ALSA (default device)");
+    playPaced(*out, calls, sweepStart + kPitHz / 4);
+    auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
+    ASSERT_NE(streaming, nullptr);
+    EXPECT_EQ(streaming->stats().droppedEvents, 0);
+  }
+
+  const auto s = captured();
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 6u) << "five tones and the sweep, with silence between";
+
+  const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE("box " + std::to_string(k + 1));
+    const Sounding& tone = found[k];
+    const double expected = frequencyOfDivisor(marks[k]);
+    EXPECT_NEAR(crossingFrequency(s, tone.first + 240, tone.last - 240), expected, expected * 0.005);
+    EXPECT_NEAR(tone.halfLength(), toneSamples, 0.2e-3 * kRate);
+    // The rest: from the end of the tone's fade to the start of the next box.
+    const std::size_t restFrom = tone.first + std::size_t(toneSamples) + 96;
+    const std::size_t restTo = tone.first + std::size_t(boxSamples) - 2;
+    EXPECT_LT(rmsDecibels(s, restFrom, restTo), -80.0);
+    if (k < 4) {
+      EXPECT_NEAR(double(found[k + 1].first - tone.first), boxSamples, 0.2e-3 * kRate);
+    }
+  }
+
+  const std::size_t sweepFirst = found[5].first;
+  for (std::size_t k = 0; k < sweep.size(); ++k) {
+    SCOPED_TRACE("sweep tone " + std::to_string(k + 1));
+    // Every half period that begins within a tick has that tick's divisor.
+    const std::size_t from = sweepFirst + std::size_t(samplesOfCycles(k * kPlayerTickCycles)) + 2;
+    const std::size_t to = sweepFirst + std::size_t(samplesOfCycles((k + 1) * kPlayerTickCycles)) + 1;
+    const auto c = zeroCrossings(s, from, to);
+    ASSERT_GE(c.size(), 4u);
+    const double expected = frequencyOfDivisor(sweep[k]);
+    EXPECT_NEAR(crossingFrequency(c), expected, expected * 0.005);
+  }
+}
+
+TEST_F(AlsaOutput, AToneEndsAfterItsLengthWithoutAStop) {
+  const Cycles start = kPitHz / 5;
+  {
+    auto out = openSoundOutput();
+    playPaced(*out, {{start, divisorOf(800), 33}}, start + kPitHz / 3);
+  }
+  const auto s = captured();
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
+}
+
+TEST_F(AlsaOutput, WithoutADeviceThePlayIsSilent) {
+  if (void* pulse = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL)) {
+    dlclose(pulse);
+    GTEST_SKIP() << "PulseAudio's library is here, so the output would not be silent";
+  }
+  std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
+  auto out = openSoundOutput();
+  EXPECT_EQ(out->description().rfind("none (silent)", 0), 0u) << out->description();
+  out->syncClock(0, monotonicNs());
+  out->toneStarted(0, divisorOf(800), 33);
+  out->stopped(kPlayerTickCycles, true);
+  EXPECT_FALSE(fs::exists(capture_));
+}
+
+}  // namespace
+}  // namespace kalbosh
