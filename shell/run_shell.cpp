@@ -26,8 +26,10 @@ ShellState runState(Program& program, ShellState state) {
   program.console.endProgram();
 }
 
+}  // namespace
+
 // An error abandons the routine that raised it; the trap's handler or the report ends the program.
-[[noreturn]] void handleError(TextConsole& console, const ConsoleError& error, ShellState state) {
+void handleConsoleError(TextConsole& console, const ConsoleError& error, ShellState state) {
   if (ErrorTrap trap = console.errorTrap(); trap && !console.handlerActive()) {
     console.enterHandler();
     try {
@@ -40,15 +42,13 @@ ShellState runState(Program& program, ShellState state) {
   console.reportError(error, shellStateName(state));
 }
 
-}  // namespace
-
 void runShell(TextConsole& console) {
   Program program{console, {}};
   ShellState state = ShellState::startUp;
   try {
     for (;;) state = runState(program, state);
   } catch (const ConsoleError& error) {
-    handleError(console, error, state);
+    handleConsoleError(console, error, state);
   }
 }
 
