@@ -88,6 +88,12 @@ void printText(Page& p, std::string_view text) {
   for (char c : text) writeChar(p, static_cast<std::uint8_t>(c));
 }
 
+bool anyCellBlinks(const Page& p) {
+  for (std::size_t i = 1; i < kPageBytes; i += 2)
+    if (p.memory[i] & 0x80) return true;
+  return false;
+}
+
 int reportedRow(const Page& p) {
   if (p.column != kPendingWrapColumn) return p.row;
   return p.row < kScrollRows ? p.row + 1 : kScrollRows;

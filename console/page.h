@@ -44,6 +44,8 @@ void writeChar(Page& p, std::uint8_t code);
 // The fit rule, then the characters one by one.
 void printText(Page& p, std::string_view text);
 void clearPage(Page& p);  // blanks in the current attribute, cursor home
+// Whether any cell of the visible page has its blink bit set.
+bool anyCellBlinks(const Page& p);
 // Where the next character goes; in the pending wrap the start of the next row.
 int reportedRow(const Page& p);
 int reportedColumn(const Page& p);

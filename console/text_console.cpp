@@ -13,6 +13,8 @@ namespace kalbosh {
 namespace {
 
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+// How long a wait for a key may go without a frame while the page stands still: half a second.
+constexpr Cycles kQuietWaitCycles = kPitHz / 2;
 
 [[noreturn]] void illegalFunctionCall() { throw ConsoleError(error::illegalFunctionCall); }
 
@@ -46,7 +48,8 @@ void TextConsole::runDue() {
     if (due == tick) {
       playerTick(player_, ports_.speaker);
     } else if (due == nextFrame_) {
-      nextFrame_ += kFrameCycles;
+      // After a long wait the frames missed meanwhile would all show the same page: show one.
+      nextFrame_ = (now_ / kFrameCycles + 1) * kFrameCycles;
       presentFrame();
       collectKeys();
       hostDeadline_ = std::max(ports_.host.reached(now_), now_ + 1);
@@ -178,7 +181,9 @@ Text TextConsole::waitKey() {
       shown = true;
     }
     const Cycles tick = player_.running ? player_.nextTick : kNever;
-    const Cycles limit = std::min({tick, nextFrame_, hostDeadline_});
+    // With nothing sounding or blinking, no frame would differ, so the host may sleep longer.
+    const Cycles frame = player_.running || anyCellBlinks(page_) ? nextFrame_ : now_ + kQuietWaitCycles;
+    const Cycles limit = std::min({tick, frame, hostDeadline_});
     advanceTo(std::clamp(ports_.host.idle(now_, limit), now_, limit));
   }
 }
