@@ -1,13 +1,12 @@
 // The kalbosh-headless program itself, run on script files in a folder of pictures.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "tests/support/memory_image_file.h"
 #include "tests/support/script_run.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kalbosh {
@@ -15,28 +14,9 @@ namespace {
 
 using testing::TempDir;
 
-struct Output {
-  int status = -1;
-  std::string out;
-};
-
-// Runs `command` in `dir` through the shell; stdout is returned, stderr goes to dir/stderr.
-Output runIn(const std::filesystem::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && " + command + " 2>stderr";
-  Output result;
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (!pipe) return result;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) result.out.append(buf, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::CommandOutcome;
+using testing::readFile;
+using testing::runIn;
 
 class HeadlessProgram : public ::testing::Test {
  protected:
@@ -50,7 +30,7 @@ class HeadlessProgram : public ::testing::Test {
 
 TEST_F(HeadlessProgram, RunsAScriptFileInTheCurrentFolder) {
   script("idle\ncursor\nkey Esc\nidle\nscreen\ncursor\n");
-  const Output r = runIn(dir.path(), bin + " script.txt");
+  const CommandOutcome r = runIn(dir.path(), bin + " script.txt 2>stderr");
   EXPECT_EQ(r.status, 0) << readFile(dir / "stderr");
   std::string expected = "cursor 1 1\nended\nscreen\n" + testing::paddedRow(" Bye-bye!") + "\n";
   for (int row = 2; row <= 25; ++row) expected += testing::paddedRow("") + "\n";
@@ -60,7 +40,7 @@ TEST_F(HeadlessProgram, RunsAScriptFileInTheCurrentFolder) {
 
 TEST_F(HeadlessProgram, ReadsTheScriptFromStandardInput) {
   script("idle\nscreen\n");
-  const Output r = runIn(dir.path(), bin + " - < script.txt");
+  const CommandOutcome r = runIn(dir.path(), bin + " - < script.txt 2>stderr");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("░░░░░░░░░░"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 8), "running\n");
@@ -68,11 +48,11 @@ TEST_F(HeadlessProgram, ReadsTheScriptFromStandardInput) {
 
 TEST_F(HeadlessProgram, AnUnreadableScriptExitsWith2) {
   script("screen\nkey F99\n");
-  const Output r = runIn(dir.path(), bin + " script.txt");
+  const CommandOutcome r = runIn(dir.path(), bin + " script.txt 2>stderr");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(readFile(dir / "stderr").find("line 2"), std::string::npos);
-  EXPECT_EQ(runIn(dir.path(), bin + " no-such-script.txt").status, 2);
+  EXPECT_EQ(runIn(dir.path(), bin + " no-such-script.txt 2>stderr").status, 2);
 }
 
 }  // namespace

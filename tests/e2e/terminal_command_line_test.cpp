@@ -1,11 +1,8 @@
 // The kalbosh program's command line, and its refusal to run without a terminal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kalbosh {
@@ -20,19 +17,9 @@ struct Outcome {
 // Runs kalbosh with `arguments` and standard input from /dev/null, in a fresh folder.
 Outcome kalbosh(const std::string& arguments) {
   testing::TempDir dir;
-  const std::string errFile = (dir.path() / "stderr").string();
-  const std::string line = "cd '" + dir.path().string() + "' && '" KALBOSH_TERMINAL_BIN "' " + arguments +
-                           " </dev/null 2>'" + errFile + "'";
-  Outcome run;
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return run;
+  const testing::CommandOutcome run =
+      testing::runIn(dir.path(), testing::quoted(KALBOSH_TERMINAL_BIN) + " " + arguments + " </dev/null 2>stderr");
+  return {run.status, run.out, testing::readFile(dir / "stderr")};
 }
 
 TEST(TerminalCommandLine, HelpNamesTheKeysThePicturesAndTheSoundOutput) {

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,39 +10,18 @@
 
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
 
 namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kalbosh-launch-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path); }
-};
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-struct Output {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command in `dir` and collects its standard output.
-Output runIn(const fs::path& dir, const std::string& command) {
-  const std::string line = "cd " + quoted(dir) + " && " + command;
-  FILE* pipe = popen(line.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using testing::CommandOutcome;
+using testing::quoted;
+using testing::runIn;
+using TempFolder = testing::TempDir;
 
 void writeFile(const fs::path& p, const std::string& text, bool executable = false) {
   std::ofstream(p, std::ios::binary) << text;
@@ -56,46 +32,46 @@ void writeFile(const fs::path& p, const std::string& text, bool executable = fal
 class Launcher : public ::testing::Test {
  protected:
   TempFolder prefix, elsewhere;
-  fs::path pictures = prefix.path / "share" / "kalbosh";
+  fs::path pictures = prefix.path() / "share" / "kalbosh";
 
   void SetUp() override {
-    fs::create_directories(prefix.path / "bin");
-    fs::create_directories(prefix.path / "libexec" / "kalbosh");
+    fs::create_directories(prefix.path() / "bin");
+    fs::create_directories(prefix.path() / "libexec" / "kalbosh");
     fs::create_directories(pictures);
-    fs::copy_file(fs::path(KALBOSH_LAUNCHER_DIR) / "kalbosh", prefix.path / "bin" / "kalbosh");
-    writeFile(prefix.path / "libexec" / "kalbosh" / "kalbosh", "#!/bin/sh\npwd -P\nfor a in \"$@\"; do echo \"[$a]\"; done\n", true);
+    fs::copy_file(fs::path(KALBOSH_LAUNCHER_DIR) / "kalbosh", prefix.path() / "bin" / "kalbosh");
+    writeFile(prefix.path() / "libexec" / "kalbosh" / "kalbosh", "#!/bin/sh\npwd -P\nfor a in \"$@\"; do echo \"[$a]\"; done\n", true);
   }
-  Output game(const fs::path& from, const std::string& args = "") {
-    return runIn(from, quoted(prefix.path / "bin" / "kalbosh") + " " + args);
+  CommandOutcome game(const fs::path& from, const std::string& args = "") {
+    return runIn(from, quoted(prefix.path() / "bin" / "kalbosh") + " " + args);
   }
 };
 
 TEST_F(Launcher, EntersThePictureFolder) {
-  const Output r = game(elsewhere.path, "--version 'two words'");
+  const CommandOutcome r = game(elsewhere.path(), "--version 'two words'");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, fs::canonical(pictures).string() + "\n[--version]\n[two words]\n");
 }
 
 TEST_F(Launcher, StaysWhereTheTitlePictureIs) {
   for (const char* name : {"KALBOSH.QZ1", "kalbosh.qz1", "Kalbosh.Qz1"}) {
-    writeFile(elsewhere.path / name, "a player's own title");
-    EXPECT_EQ(game(elsewhere.path).out, fs::canonical(elsewhere.path).string() + "\n") << name;
-    fs::remove(elsewhere.path / name);
+    writeFile(elsewhere.path() / name, "a player's own title");
+    EXPECT_EQ(game(elsewhere.path()).out, fs::canonical(elsewhere.path()).string() + "\n") << name;
+    fs::remove(elsewhere.path() / name);
   }
 }
 
 TEST_F(Launcher, OtherPicturesOrAFolderOfTheTitleNameDoNotCount) {
-  writeFile(elsewhere.path / "kalbosh.QZ2", "not the title");
-  writeFile(elsewhere.path / "KALBOSH.QZ1.txt", "not the title either");
-  fs::create_directory(elsewhere.path / "sub");
-  fs::create_directory(elsewhere.path / "sub" / "KALBOSH.QZ1");
-  EXPECT_EQ(game(elsewhere.path).out, fs::canonical(pictures).string() + "\n");
-  EXPECT_EQ(game(elsewhere.path / "sub").out, fs::canonical(pictures).string() + "\n");
+  writeFile(elsewhere.path() / "kalbosh.QZ2", "not the title");
+  writeFile(elsewhere.path() / "KALBOSH.QZ1.txt", "not the title either");
+  fs::create_directory(elsewhere.path() / "sub");
+  fs::create_directory(elsewhere.path() / "sub" / "KALBOSH.QZ1");
+  EXPECT_EQ(game(elsewhere.path()).out, fs::canonical(pictures).string() + "\n");
+  EXPECT_EQ(game(elsewhere.path() / "sub").out, fs::canonical(pictures).string() + "\n");
 }
 
 TEST_F(Launcher, WorksThroughALinkOnThePath) {
-  fs::create_symlink(prefix.path / "bin" / "kalbosh", elsewhere.path / "kalbosh");
-  const Output r = runIn(elsewhere.path, "PATH=" + quoted(elsewhere.path) + ":$PATH kalbosh");
+  fs::create_symlink(prefix.path() / "bin" / "kalbosh", elsewhere.path() / "kalbosh");
+  const CommandOutcome r = runIn(elsewhere.path(), "PATH=" + quoted(elsewhere.path()) + ":$PATH kalbosh");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, fs::canonical(pictures).string() + "\n");
 }
@@ -105,28 +81,28 @@ class Installed : public ::testing::Test {
  protected:
   TempFolder prefix, elsewhere;
   void SetUp() override {
-    const Output r = runIn(elsewhere.path, std::string("'") + KALBOSH_CMAKE + "' --install '" + KALBOSH_BUILD_DIR +
-                                               "' --prefix " + quoted(prefix.path) + " >/dev/null");
+    const CommandOutcome r = runIn(elsewhere.path(), std::string("'") + KALBOSH_CMAKE + "' --install '" + KALBOSH_BUILD_DIR +
+                                               "' --prefix " + quoted(prefix.path()) + " >/dev/null");
     ASSERT_EQ(r.status, 0);
   }
-  fs::path bin(const char* name) const { return prefix.path / "bin" / name; }
+  fs::path bin(const char* name) const { return prefix.path() / "bin" / name; }
 };
 
 TEST_F(Installed, PutsProgramsPicturesAndLaunchersInPlace) {
   for (const char* program : {"kalbosh", "kalbosh-headless", "kalbosh-picture"}) {
-    EXPECT_TRUE(fs::exists(prefix.path / "libexec" / "kalbosh" / program)) << program;
+    EXPECT_TRUE(fs::exists(prefix.path() / "libexec" / "kalbosh" / program)) << program;
     EXPECT_NE(fs::status(bin(program)).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
   }
   for (const char* name : {"KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv", "win3.bsv", "win4.bsv", "win5.bsv", "win6.bsv"}) {
-    const fs::path installed = prefix.path / "share" / "kalbosh" / name;
+    const fs::path installed = prefix.path() / "share" / "kalbosh" / name;
     ASSERT_TRUE(fs::exists(installed)) << name;
     EXPECT_EQ(readPictureFile(installed).cells, readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name).cells) << name;
   }
 }
 
 TEST_F(Installed, TheRunnerShowsTheInstalledTitleFromAnywhere) {
-  writeFile(elsewhere.path / "look.script", "idle\nscreen\n");
-  const Output r = runIn(elsewhere.path, quoted(bin("kalbosh-headless")) + " look.script");
+  writeFile(elsewhere.path() / "look.script", "idle\nscreen\n");
+  const CommandOutcome r = runIn(elsewhere.path(), quoted(bin("kalbosh-headless")) + " look.script");
   ASSERT_EQ(r.status, 0);
   const std::string title = pictureText(readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / "KALBOSH.QZ1"));
   EXPECT_NE(r.out.find("screen\n" + title), std::string::npos) << r.out;
@@ -138,15 +114,15 @@ TEST_F(Installed, APlayersOwnTitleWins) {
     own.cells[i] = 'x';
     own.cells[i + 1] = 0x1E;
   }
-  writePictureFile(elsewhere.path / "kalbosh.qz1", own);
-  const Output r = runIn(elsewhere.path, "printf 'idle\\nscreen\\n' | " + quoted(bin("kalbosh-headless")) + " -");
+  writePictureFile(elsewhere.path() / "kalbosh.qz1", own);
+  const CommandOutcome r = runIn(elsewhere.path(), "printf 'idle\\nscreen\\n' | " + quoted(bin("kalbosh-headless")) + " -");
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("screen\n" + pictureText(own)), std::string::npos) << r.out;
 }
 
 TEST_F(Installed, ThePictureToolReadsTheInstalledPictures) {
-  const Output r = runIn(elsewhere.path, quoted(bin("kalbosh-picture")) + " text " +
-                                             quoted(prefix.path / "share" / "kalbosh" / "win1.bsv"));
+  const CommandOutcome r = runIn(elsewhere.path(), quoted(bin("kalbosh-picture")) + " text " +
+                                             quoted(prefix.path() / "share" / "kalbosh" / "win1.bsv"));
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, pictureText(readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / "win1.bsv")));
 }

@@ -10,20 +10,14 @@
 
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kalbosh-picture-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path); }
-};
+using TempFolder = testing::TempDir;
 
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -59,7 +53,7 @@ Picture sample() {
 class PictureCommand : public ::testing::Test {
  protected:
   TempFolder dir;
-  fs::path at(const char* name) const { return dir.path / name; }
+  fs::path at(const char* name) const { return dir / name; }
 };
 
 TEST_F(PictureCommand, BuildSourceRoundTrip) {
