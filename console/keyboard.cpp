@@ -20,11 +20,18 @@ std::string takePendingChar(Keyboard& k) {
   return one;
 }
 
-// A function key with a bound text starts delivering it; returns its first character.
-std::optional<std::string> startBound(Keyboard& k, const PcKey& key) {
-  if (key.kind != PcKey::Kind::extended) return std::nullopt;
-  int slot = functionKeyIndex(key.scan);
+// The next character of a bound text, if one is being delivered or the key taken now is a
+// function key with a bound text; otherwise the key taken, in `key` (none when the queue is empty).
+std::optional<std::string> takeBoundOrKey(Keyboard& k, std::optional<PcKey>& key) {
+  key.reset();
+  if (!k.pendingBound.empty()) return takePendingChar(k);
+  if (k.queue.empty()) return std::nullopt;
+  key = k.queue.front();
+  k.queue.pop_front();
+  if (key->kind != PcKey::Kind::extended) return std::nullopt;
+  const int slot = functionKeyIndex(key->scan);
   if (slot < 0 || k.boundTexts[slot].empty()) return std::nullopt;
+  // Looked up now, so it is the text bound at the moment the key is taken.
   k.pendingBound = k.boundTexts[slot];
   return takePendingChar(k);
 }
@@ -43,35 +50,31 @@ int functionKeySlot(int keyNumber) {
 }
 
 std::string takeForPoll(Keyboard& k) {
-  if (!k.pendingBound.empty()) return takePendingChar(k);
-  while (!k.queue.empty()) {
-    PcKey key = k.queue.front();
-    k.queue.pop_front();
-    if (auto bound = startBound(k, key)) return *bound;
-    switch (key.kind) {
-      case PcKey::Kind::character: return std::string(1, static_cast<char>(key.code));
-      case PcKey::Kind::extended: return std::string{'\0', static_cast<char>(key.scan)};
+  for (;;) {
+    std::optional<PcKey> key;
+    if (auto bound = takeBoundOrKey(k, key)) return *bound;
+    if (!key) return {};
+    switch (key->kind) {
+      case PcKey::Kind::character: return std::string(1, static_cast<char>(key->code));
+      case PcKey::Kind::extended: return std::string{'\0', static_cast<char>(key->scan)};
       case PcKey::Kind::ctrlBreak: continue;  // dropped; the next key is taken instead
       case PcKey::Kind::none: return {};
     }
   }
-  return {};
 }
 
 std::optional<std::string> takeForWait(Keyboard& k) {
-  if (!k.pendingBound.empty()) return takePendingChar(k);
-  while (!k.queue.empty()) {
-    PcKey key = k.queue.front();
-    k.queue.pop_front();
-    if (auto bound = startBound(k, key)) return *bound;
-    switch (key.kind) {
-      case PcKey::Kind::character: return std::string(1, static_cast<char>(key.code));
+  for (;;) {
+    std::optional<PcKey> key;
+    if (auto bound = takeBoundOrKey(k, key)) return *bound;
+    if (!key) return std::nullopt;
+    switch (key->kind) {
+      case PcKey::Kind::character: return std::string(1, static_cast<char>(key->code));
       case PcKey::Kind::extended:
       case PcKey::Kind::ctrlBreak: return std::string(1, '\0');
-      case PcKey::Kind::none: continue;
+      case PcKey::Kind::none: continue;  // dropped; waiting goes on
     }
   }
-  return std::nullopt;
 }
 
 }  // namespace kalbosh
