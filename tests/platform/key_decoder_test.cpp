@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/bios_key.h"
+
 namespace kalbosh {
 
 static void PrintTo(const PcKey& k, std::ostream* os) {
@@ -28,6 +30,8 @@ static void PrintTo(const PcKey& k, std::ostream* os) {
 
 namespace {
 
+using testing::isBiosKey;
+
 #define ESC "\x1b"
 
 using Keys = std::vector<PcKey>;
@@ -46,25 +50,6 @@ Keys decodeAll(const std::string& bytes, bool kitty = false) {
   decodeBytes(d, bytes, 0, keys);
   decodeTimeout(d, kLater, keys);
   return keys;
-}
-
-// The BIOS codes a key may carry.
-bool isBiosKey(const PcKey& k) {
-  switch (k.kind) {
-    case PcKey::Kind::character:
-      return k.code >= 1 && k.scan == 0;
-    case PcKey::Kind::ctrlBreak:
-    case PcKey::Kind::none:
-      return k.code == 0 && k.scan == 0;
-    case PcKey::Kind::extended:
-      break;
-  }
-  if (k.code != 0) return false;
-  const int s = k.scan;
-  for (char c = 'A'; c <= 'Z'; ++c)
-    if (s == scan::altLetter(c)) return true;
-  return s == 3 || s == scan::shiftTab || (s >= 59 && s <= 68) || s == 71 || s == 72 || s == 73 || s == 75 ||
-         s == 77 || (s >= 79 && s <= 113) || (s >= 115 && s <= 140);
 }
 
 struct Case {
