@@ -81,8 +81,11 @@ class Installed : public ::testing::Test {
  protected:
   TempFolder prefix, elsewhere;
   void SetUp() override {
-    const CommandOutcome r = runIn(elsewhere.path(), std::string("'") + KALBOSH_CMAKE + "' --install '" + KALBOSH_BUILD_DIR +
-                                               "' --prefix " + quoted(prefix.path()) + " >/dev/null");
+    // Installs from one build write its one manifest: tests running side by side take turns.
+    const fs::path build = KALBOSH_BUILD_DIR;
+    const CommandOutcome r = runIn(elsewhere.path(), "flock " + quoted(build / "install.lock") + " " +
+                                                         quoted(KALBOSH_CMAKE) + " --install " + quoted(build) +
+                                                         " --prefix " + quoted(prefix.path()) + " >/dev/null");
     ASSERT_EQ(r.status, 0);
   }
   fs::path bin(const char* name) const { return prefix.path() / "bin" / name; }
