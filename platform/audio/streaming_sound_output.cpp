@@ -55,10 +55,13 @@ class RecentExtreme {
 
 // How late the game's thread may make its changes (it wakes late from its sleeps, more so on a
 // busy machine) and still have them sound at their time. Part of the latency.
-constexpr std::int64_t kArrivalSlackNs = 6000000;
+constexpr std::int64_t kArrivalSlackNs = 8000000;
 // The mapping of machine time to the device is moved only while nothing sounds, and only when
 // it is off by more than this.
 constexpr std::int64_t kQuietSlackCycles = kPitHz * 2 / 1000;
+// ... and only in a silence that has lasted this long (or the one before the first sound): the
+// short silences between tones, the rests among them, carry the rhythm.
+constexpr std::int64_t kCatchUpSilenceSamples = std::int64_t(kSampleRate) / 2;
 // A change that comes later than this for its time moves the mapping, so that the tone it starts
 // keeps its length and the ones after it their rhythm; a little lateness is only rounded away.
 constexpr std::int64_t kLateSlackCycles = kPitHz / 10000;
@@ -147,6 +150,7 @@ void StreamingSoundOutput::run() {
   std::int64_t offset = 0;  // machine time = synthesiser time + offset
   bool toneEnds = false;    // the last tone ends at toneEnd unless a change comes before
   std::int64_t toneEnd = 0;
+  std::int64_t silentFor = kCatchUpSilenceSamples;  // samples rendered since the last sound
 
   // The device starts with its buffer full of silence (a device starts once its buffer is
   // full), so that the first blocks of sound meet the same delay as all later ones.
@@ -205,15 +209,15 @@ void StreamingSoundOutput::run() {
     const std::int64_t latencyNs = std::max(nominalLatencyNs, aheadMost.value() + marginNs);
 
     // The mapping is set once the device has played its first buffer, when its position means
-    // something, and moved only where nothing sounds: a move while a tone sounds would stretch
-    // or cut it.
+    // something, and moved only in a long silence: a move while a tone sounds would stretch or
+    // cut it, and one in a short silence would break the rhythm.
     if (originNs.any() && written >= 2 * buffer) {
       const std::int64_t desired = nsToCycles(heardNs - latencyNs - originNs.value());
       const std::int64_t current = std::int64_t(synth.time()) + offset;
       if (!anchored) {
         offset = desired - std::int64_t(synth.time());
         anchored = true;
-      } else if (synth.quiet() && std::abs(current - desired) > kQuietSlackCycles) {
+      } else if (synth.quiet() && silentFor >= kCatchUpSilenceSamples && std::abs(current - desired) > kQuietSlackCycles) {
         // Skip silence, but not past the next change, which would then come late.
         std::int64_t target = desired;
         if (target > current) {
@@ -252,6 +256,7 @@ void StreamingSoundOutput::run() {
     synth.render(samples.data(), block);
     if (!sink_->write(samples.data(), block)) break;
     written += std::int64_t(block);
+    silentFor = synth.quiet() ? silentFor + std::int64_t(block) : 0;
     written_.store(std::uint64_t(written), std::memory_order_relaxed);
   }
 

@@ -57,14 +57,13 @@ struct StallCase {
   const char* name;
   std::size_t stallAfter;  // samples after the first tone begins
   int stallMs;
-  bool rhythmKept;  // false: the device runs dry and starts afresh, so a silence is shortened
 };
 
 void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamingOutputStall : public ::testing::TestWithParam<StallCase> {};
 
-TEST_P(StreamingOutputStall, TonesKeepTheirLength) {
+TEST_P(StreamingOutputStall, TonesKeepTheirLengthAndRhythm) {
   const StallCase& c = GetParam();
   // Three boxes of a board row: a tone for 66 player ticks, a 29999 Hz rest for 132.
   const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(800)};
@@ -93,7 +92,7 @@ TEST_P(StreamingOutputStall, TonesKeepTheirLength) {
     const double expected = frequencyOfDivisor(marks[k]);
     EXPECT_NEAR(crossingFrequency(s, found[k].first + 240, found[k].last - 240), expected, expected * 0.005);
     EXPECT_NEAR(found[k].halfLength(), toneSamples, 0.2e-3 * kRate);
-    if (c.rhythmKept && k < 2) {
+    if (k < 2) {
       EXPECT_NEAR(double(found[k + 1].first - found[k].first), boxSamples, 0.2e-3 * kRate);
     }
   }
@@ -101,10 +100,12 @@ TEST_P(StreamingOutputStall, TonesKeepTheirLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     HeldUp, StreamingOutputStall,
-    ::testing::Values(StallCase{"AsTheFirstToneBegins", 0, 60, true},
-                      StallCase{"InTheMiddleOfATone", 2400, 60, true},
-                      StallCase{"InARest", 8000, 60, true},
-                      StallCase{"TillTheDeviceRunsDry", 2400, 400, false}),
+    // 400 ms: the device runs dry and starts afresh; the sound comes later from then on, but
+    // the row is not hurried to catch up.
+    ::testing::Values(StallCase{"AsTheFirstToneBegins", 0, 60},
+                      StallCase{"InTheMiddleOfATone", 2400, 60},
+                      StallCase{"InARest", 8000, 60},
+                      StallCase{"TillTheDeviceRunsDry", 2400, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
