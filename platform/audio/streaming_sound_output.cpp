@@ -86,6 +86,9 @@ void atomicAdd(std::atomic<double>& a, double v) {
 
 StreamingSoundOutput::StreamingSoundOutput(std::unique_ptr<PcmSink> sink)
     : sink_(std::move(sink)), description_(sink_->description()) {
+  // Built now, before the caller starts its clock, rather than at the first edge: on a slow
+  // machine building it held the thread up for tens of milliseconds as the first tone began.
+  bandLimitedStepTable();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -129,10 +132,6 @@ void StreamingSoundOutput::run() {
   // rendered, the samples before an edge that it shapes, and the changes' slack.
   const std::int64_t marginNs = samplesToNs(std::int64_t(block) + kStepTaps) + kArrivalSlackNs;
   const std::int64_t nominalLatencyNs = samplesToNs(fillTarget) + marginNs;
-
-  // Built here rather than at the first edge: on a slow machine building it held the thread up
-  // for tens of milliseconds, right as the first tone began.
-  bandLimitedStepTable();
 
   SpeakerSynth synth;
   std::vector<std::int16_t> samples(block);
@@ -208,10 +207,10 @@ void StreamingSoundOutput::run() {
     aheadMost.add(heardNs - now);
     const std::int64_t latencyNs = std::max(nominalLatencyNs, aheadMost.value() + marginNs);
 
-    // The mapping is set once the device has played its first buffer, when its position means
-    // something, and moved only in a long silence: a move while a tone sounds would stretch or
+    // The mapping is set once the device runs (it started with the buffer of silence), and
+    // moved only in a long silence: a move while a tone sounds would stretch or
     // cut it, and one in a short silence would break the rhythm.
-    if (originNs.any() && written >= 2 * buffer) {
+    if (originNs.any()) {
       const std::int64_t desired = nsToCycles(heardNs - latencyNs - originNs.value());
       const std::int64_t current = std::int64_t(synth.time()) + offset;
       if (!anchored) {
