@@ -27,20 +27,18 @@ void sleepUntil(std::int64_t ns) {
   }
 }
 
-// Machine times and monotonic times run to days: the products need more than 64 bits.
+// Machine times, sample counts and monotonic times run to days: the products need more than 64 bits.
 std::int64_t cyclesToNs(std::int64_t cycles) { return std::int64_t(__int128(cycles) * 1000000000 / std::int64_t(kPitHz)); }
 std::int64_t nsToCycles(std::int64_t ns) { return std::int64_t(__int128(ns) * std::int64_t(kPitHz) / 1000000000); }
-std::int64_t samplesToNs(std::int64_t samples) { return samples * 1000000000 / std::int64_t(kSampleRate); }
-std::int64_t nsToSamples(std::int64_t ns) { return std::int64_t(__int128(ns) * std::int64_t(kSampleRate) / 1000000000); }
+std::int64_t samplesToNs(std::int64_t samples) { return std::int64_t(__int128(samples) * 1000000000 / std::int64_t(kSampleRate)); }
 
 // The least (or greatest) of the last N values.
 template <std::size_t N>
 class RecentExtreme {
  public:
   explicit RecentExtreme(bool least) : least_(least) {}
-  void add(std::int64_t v) {
-    values_[count_++ % N] = v;
-  }
+  void add(std::int64_t v) { values_[count_++ % N] = v; }
+  void clear() { count_ = 0; }
   bool any() const { return count_ > 0; }
   std::int64_t value() const {
     const std::size_t n = std::min(count_, N);
@@ -55,11 +53,22 @@ class RecentExtreme {
   std::size_t count_ = 0;
 };
 
-// The mapping of machine time to the device moves only when it is off by more than this: by
-// little while nothing sounds, so that it stays close, and only by much while a tone sounds,
-// where a move would be heard.
+// How late the game's thread may make its changes (it wakes late from its sleeps, more so on a
+// busy machine) and still have them sound at their time. Part of the latency.
+constexpr std::int64_t kArrivalSlackNs = 8000000;
+// The mapping of machine time to the device is moved only while nothing sounds, and only when
+// it is off by more than this.
 constexpr std::int64_t kQuietSlackCycles = kPitHz * 2 / 1000;
-constexpr std::int64_t kSoundingSlackCycles = kPitHz * 15 / 1000;
+// ... and only in a silence that has lasted this long (or the one before the first sound): the
+// short silences between tones, the rests among them, carry the rhythm.
+constexpr std::int64_t kCatchUpSilenceSamples = std::int64_t(kSampleRate) / 2;
+// A change that comes later than this for its time moves the mapping, so that the tone it starts
+// keeps its length and the ones after it their rhythm; a little lateness is only rounded away.
+constexpr std::int64_t kLateSlackCycles = kPitHz / 10000;
+// A device that reports no position (a null device, a file) is taken to play from the moment
+// the stream starts, at exactly 48 kHz by the monotonic clock, whatever rendering costs; only a
+// thread held up for longer than this finds it run dry and started afresh.
+constexpr std::int64_t kVirtualRunDryNs = 250000000;
 
 void atomicMax(std::atomic<double>& a, double v) {
   double old = a.load(std::memory_order_relaxed);
@@ -77,6 +86,9 @@ void atomicAdd(std::atomic<double>& a, double v) {
 
 StreamingSoundOutput::StreamingSoundOutput(std::unique_ptr<PcmSink> sink)
     : sink_(std::move(sink)), description_(sink_->description()) {
+  // Built now, before the caller starts its clock, rather than at the first edge: on a slow
+  // machine building it held the thread up for tens of milliseconds as the first tone began.
+  bandLimitedStepTable();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -114,11 +126,12 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 void StreamingSoundOutput::run() {
   const std::size_t block = std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
   const auto buffer = static_cast<std::int64_t>(std::max(sink_->bufferSamples(), 2 * block));
-  // Machine time is heard this long after it happens. The changes for a block must all have
-  // arrived when it is rendered, including those just after it, which shape its last samples;
-  // the rest is the device's buffer.
-  const std::int64_t marginNs = samplesToNs(std::int64_t(block) + kStepTaps) + 1500000;
-  const std::int64_t nominalLatencyNs = samplesToNs(buffer - std::int64_t(block)) + marginNs;
+  // A block is rendered when the device holds this much, so that the write does not wait.
+  const std::int64_t fillTarget = buffer - std::int64_t(block);
+  // Machine time is heard this long after it happens: the device's fill, the block being
+  // rendered, the samples before an edge that it shapes, and the changes' slack.
+  const std::int64_t marginNs = samplesToNs(std::int64_t(block) + kStepTaps) + kArrivalSlackNs;
+  const std::int64_t nominalLatencyNs = samplesToNs(fillTarget) + marginNs;
 
   SpeakerSynth synth;
   std::vector<std::int16_t> samples(block);
@@ -126,29 +139,59 @@ void StreamingSoundOutput::run() {
   // Where machine time 0 lies on the monotonic clock. Each sync says so a little late (the host
   // wakes late from its sleeps), so the earliest of the recent ones is the best guess.
   RecentExtreme<32> originNs(true);
-  RecentExtreme<64> queuedMost(false);  // samples in the device, the most of late
+  // Where sample 0 of the stream is heard on the monotonic clock, for devices that report their
+  // delay: the earliest of the recent readings (a device's position moves in steps, late).
+  RecentExtreme<64> deviceStartNs(true);
+  RecentExtreme<64> aheadMost(false);  // how far ahead of its sound a block was rendered, the most of late
+  bool reports = false;                // the device tells its delay
+  long underruns = 0;
   bool anchored = false;
   std::int64_t offset = 0;  // machine time = synthesiser time + offset
   bool toneEnds = false;    // the last tone ends at toneEnd unless a change comes before
   std::int64_t toneEnd = 0;
+  std::int64_t silentFor = kCatchUpSilenceSamples;  // samples rendered since the last sound
 
-  // The device starts with its buffer full of silence, so that the first blocks of sound meet
-  // the same delay as all later ones.
-  std::int64_t written = 0;
+  // The device starts with its buffer full of silence (a device starts once its buffer is
+  // full), so that the first blocks of sound meet the same delay as all later ones.
+  std::int64_t written = buffer;
   {
-    const std::vector<std::int16_t> silence(std::size_t(buffer) - block, 0);
+    const std::vector<std::int16_t> silence(std::size_t(buffer), 0);
     if (!sink_->write(silence.data(), silence.size())) return sink_->finish();
-    written = std::int64_t(silence.size());
   }
-  // Devices that do not block (a null device, a file) are paced here as if they played.
-  std::int64_t paceNs = monotonicNow(), paceWritten = 0;
-  auto virtualFill = [&](std::int64_t at) { return written - paceWritten - nsToSamples(at - paceNs); };
+  std::int64_t virtualStartNs = monotonicNow();
+  auto startNs = [&] { return reports ? deviceStartNs.value() : virtualStartNs; };
 
-  auto feed = [&](std::int64_t machineAt, std::uint16_t divisor) {
-    synth.apply({Cycles(std::max<std::int64_t>(0, machineAt - offset)), divisor});
+  // A change at machine time `at`. One that comes too late for it moves the mapping: the sound
+  // before it lasts longer (it was not known to end), the one it starts keeps its length.
+  auto feed = [&](std::int64_t at, std::uint16_t divisor) {
+    const std::int64_t earliest = std::int64_t(synth.horizon(0)) + offset;
+    if (at < earliest - kLateSlackCycles) {
+      offset -= earliest - at;
+      jumps_.fetch_add(1, std::memory_order_relaxed);
+    }
+    synth.apply({Cycles(std::max<std::int64_t>(0, at - offset)), divisor});
   };
 
   while (!stopping_.load(std::memory_order_acquire)) {
+    // Paced by the monotonic clock: wake when the device is down to its fill target.
+    sleepUntil(startNs() + samplesToNs(written - fillTarget));
+    const std::int64_t now = monotonicNow();
+    const long reported = sink_->queued();
+    if (sink_->underruns() != underruns) {  // the device ran dry and started afresh
+      underruns = sink_->underruns();
+      underruns_.store(underruns, std::memory_order_relaxed);
+      deviceStartNs.clear();
+    }
+    if (reported > 0) {
+      if (!reports) deviceStartNs.clear();
+      reports = true;
+      deviceStartNs.add(now + samplesToNs(reported) - samplesToNs(written));
+    } else if (reports && !deviceStartNs.any()) {
+      deviceStartNs.add(now - samplesToNs(written));
+    }
+    if (!reports && now - (virtualStartNs + samplesToNs(written)) > kVirtualRunDryNs)
+      virtualStartNs = now - samplesToNs(written);
+
     Event e;
     while (queue_.pop(e)) {
       if (e.kind == Event::sync)
@@ -156,36 +199,42 @@ void StreamingSoundOutput::run() {
       else
         pending.push_back(e);
     }
-    // Without a sync there is no saying when the changes happen; keep only the latest.
-    while (!originNs.any() && pending.size() > 1024) pending.pop_front();
+    // Until the mapping is set there is no saying when the changes happen; keep only the latest.
+    while (!anchored && pending.size() > 1024) pending.pop_front();
 
     // When the next sample rendered will be heard.
-    const std::int64_t now = monotonicNow();
-    if (virtualFill(now) < 0) {  // the pacing fell behind: start afresh, as a device would
-      paceNs = now;
-      paceWritten = written;
-    }
-    const long reported = sink_->queued();
-    const std::int64_t queued = reported > 0 ? reported : virtualFill(now);
-    const std::int64_t heardNs = now + samplesToNs(queued);
-    queuedMost.add(queued);
-    const std::int64_t latencyNs = std::max(nominalLatencyNs, samplesToNs(queuedMost.value()) + marginNs);
+    const std::int64_t heardNs = startNs() + samplesToNs(written);
+    aheadMost.add(heardNs - now);
+    const std::int64_t latencyNs = std::max(nominalLatencyNs, aheadMost.value() + marginNs);
 
+    // The mapping is set once the device runs (it started with the buffer of silence), and
+    // moved only in a long silence: a move while a tone sounds would stretch or
+    // cut it, and one in a short silence would break the rhythm.
     if (originNs.any()) {
       const std::int64_t desired = nsToCycles(heardNs - latencyNs - originNs.value());
-      const std::int64_t error = std::int64_t(synth.time()) + offset - desired;
+      const std::int64_t current = std::int64_t(synth.time()) + offset;
       if (!anchored) {
         offset = desired - std::int64_t(synth.time());
         anchored = true;
-      } else if (std::abs(error) > (synth.quiet() && !toneEnds ? kQuietSlackCycles : kSoundingSlackCycles)) {
-        offset -= error;
-        jumps_.fetch_add(1, std::memory_order_relaxed);
+      } else if (synth.quiet() && silentFor >= kCatchUpSilenceSamples && std::abs(current - desired) > kQuietSlackCycles) {
+        // Skip silence, but not past the next change, which would then come late.
+        std::int64_t target = desired;
+        if (target > current) {
+          if (!pending.empty()) target = std::min<std::int64_t>(target, std::int64_t(pending.front().at));
+          if (toneEnds) target = std::min(target, toneEnd);
+          target = std::max(target, current);
+        }
+        if (target != current) {
+          offset += target - current;
+          jumps_.fetch_add(1, std::memory_order_relaxed);
+        }
       }
     }
 
     if (anchored) {
-      const std::int64_t horizon = std::int64_t(synth.horizon(block)) + offset;
-      while (!pending.empty() && std::int64_t(pending.front().at) < horizon) {
+      // A late change moves the mapping, and with it the horizon.
+      auto horizon = [&] { return std::int64_t(synth.horizon(block)) + offset; };
+      while (!pending.empty() && std::int64_t(pending.front().at) < horizon()) {
         const Event& c = pending.front();
         if (toneEnds && std::int64_t(c.at) > toneEnd) feed(toneEnd, 0);
         feed(std::int64_t(c.at), c.divisor);
@@ -193,7 +242,7 @@ void StreamingSoundOutput::run() {
         toneEnd = std::int64_t(c.until);
         pending.pop_front();
       }
-      if (toneEnds && toneEnd < horizon) {
+      if (toneEnds && toneEnd < horizon()) {
         feed(toneEnd, 0);
         toneEnds = false;
       }
@@ -204,20 +253,10 @@ void StreamingSoundOutput::run() {
     }
 
     synth.render(samples.data(), block);
-    const std::int64_t before = monotonicNow();
     if (!sink_->write(samples.data(), block)) break;
-    const std::int64_t after = monotonicNow();
     written += std::int64_t(block);
+    silentFor = synth.quiet() ? silentFor + std::int64_t(block) : 0;
     written_.store(std::uint64_t(written), std::memory_order_relaxed);
-    underruns_.store(sink_->underruns(), std::memory_order_relaxed);
-
-    if (after - before > samplesToNs(std::int64_t(block)) / 2) {
-      // The device made us wait: its buffer is full, and it keeps the pace itself.
-      paceNs = after;
-      paceWritten = written - buffer;
-    } else if (virtualFill(after) > buffer - std::int64_t(block)) {
-      sleepUntil(paceNs + samplesToNs(written - paceWritten - (buffer - std::int64_t(block))));
-    }
   }
 
   // Fade out whatever still sounds, so that the end does not click, and let the device play it.

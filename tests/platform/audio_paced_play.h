@@ -1,0 +1,48 @@
+#pragma once
+// Feeding a sound output the way the terminal host runs the program: machine time is paced
+// against the monotonic clock frame by frame, the clock is synced at every frame, and within a
+// frame the program runs ahead and makes that frame's speaker calls at once.
+
+#include <time.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "console/machine_time.h"
+#include "platform/audio/sound_output.h"
+
+namespace kalbosh::testing {
+
+inline std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+inline std::uint16_t divisorOf(int hz) { return static_cast<std::uint16_t>(1193180 / hz); }
+
+// What the console's tone player tells the speaker, with the machine time of each call.
+struct SpeakerCall {
+  Cycles at;
+  std::uint16_t divisor;  // 0: stopped
+  std::uint16_t length;
+};
+
+inline void playPaced(SoundOutput& out, const std::vector<SpeakerCall>& calls, Cycles end) {
+  const std::int64_t start = monotonicNs();
+  std::size_t next = 0;
+  for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
+    const std::int64_t due = start + std::int64_t(frame * 1000000000 / kPitHz);
+    const timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    out.syncClock(frame, monotonicNs());
+    for (; next < calls.size() && calls[next].at < frame + kFrameCycles; ++next) {
+      if (calls[next].divisor)
+        out.toneStarted(calls[next].at, calls[next].divisor, calls[next].length);
+      else
+        out.stopped(calls[next].at, false);
+    }
+  }
+}
+
+}  // namespace kalbosh::testing

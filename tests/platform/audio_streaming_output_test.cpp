@@ -1,0 +1,112 @@
+// The streaming output on a device like a null device or a file (it never makes the writer
+// wait and reports no position), with the output's thread held up at a chosen moment, as a
+// loaded machine or a slow build does: the tones must keep their length and rhythm.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/audio/pcm_sink.h"
+#include "platform/audio/streaming_sound_output.h"
+#include "tests/platform/audio_paced_play.h"
+#include "tests/platform/audio_signal_analysis.h"
+
+namespace kalbosh {
+namespace {
+
+using namespace kalbosh::testing;
+
+// Records what it is given; once `stallAfter` samples have passed since the first sample that
+// sounds, one write takes `stallNs` longer.
+class StallingSink : public PcmSink {
+ public:
+  StallingSink(std::shared_ptr<std::vector<std::int16_t>> captured, std::size_t stallAfter, std::int64_t stallNs)
+      : captured_(std::move(captured)), stallAfter_(stallAfter), stallNs_(stallNs) {}
+
+  bool write(const std::int16_t* samples, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!soundFrom_ && samples[i] != 0) soundFrom_ = captured_->size() + 1;
+      captured_->push_back(samples[i]);
+    }
+    if (!stalled_ && soundFrom_ && captured_->size() >= soundFrom_ - 1 + stallAfter_) {
+      stalled_ = true;
+      const std::int64_t until = monotonicNs() + stallNs_;
+      const timespec ts{static_cast<time_t>(until / 1000000000), static_cast<long>(until % 1000000000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    }
+    return true;
+  }
+  long queued() override { return 0; }
+  std::size_t bufferSamples() const override { return 960; }
+  std::size_t blockSamples() const override { return 240; }
+  long underruns() const override { return 0; }
+  void finish() override {}
+  std::string description() const override { return "stalling test device"; }
+
+ private:
+  std::shared_ptr<std::vector<std::int16_t>> captured_;
+  std::size_t stallAfter_;
+  std::int64_t stallNs_;
+  std::size_t soundFrom_ = 0;  // one past the index of the first sounding sample; 0: none yet
+  bool stalled_ = false;
+};
+
+struct StallCase {
+  const char* name;
+  std::size_t stallAfter;  // samples after the first tone begins
+  int stallMs;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamingOutputStall : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StreamingOutputStall, TonesKeepTheirLengthAndRhythm) {
+  const StallCase& c = GetParam();
+  // Three boxes of a board row: a tone for 66 player ticks, a 29999 Hz rest for 132.
+  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(800)};
+  const Cycles rowStart = kPitHz / 4;
+  const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
+  std::vector<SpeakerCall> calls;
+  for (int k = 0; k < 3; ++k) {
+    calls.push_back({rowStart + k * box, marks[k], 66});
+    calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
+  }
+  calls.push_back({rowStart + 3 * box, 0, 0});
+
+  auto captured = std::make_shared<std::vector<std::int16_t>>();
+  {
+    StreamingSoundOutput out(std::make_unique<StallingSink>(captured, c.stallAfter, c.stallMs * 1000000LL));
+    playPaced(out, calls, rowStart + 3 * box + kPitHz / 4);
+    EXPECT_EQ(out.stats().droppedEvents, 0);
+  }
+
+  const auto& s = *captured;
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 3u);
+  const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("box " + std::to_string(k + 1));
+    const double expected = frequencyOfDivisor(marks[k]);
+    EXPECT_NEAR(crossingFrequency(s, found[k].first + 240, found[k].last - 240), expected, expected * 0.005);
+    EXPECT_NEAR(found[k].halfLength(), toneSamples, 0.2e-3 * kRate);
+    if (k < 2) {
+      EXPECT_NEAR(double(found[k + 1].first - found[k].first), boxSamples, 0.2e-3 * kRate);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldUp, StreamingOutputStall,
+    // 400 ms: the device runs dry and starts afresh; the sound comes later from then on, but
+    // the row is not hurried to catch up.
+    ::testing::Values(StallCase{"AsTheFirstToneBegins", 0, 60},
+                      StallCase{"InTheMiddleOfATone", 2400, 60},
+                      StallCase{"InARest", 8000, 60},
+                      StallCase{"TillTheDeviceRunsDry", 2400, 400}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kalbosh
