@@ -101,13 +101,13 @@ class PulseSink : public PcmSink {
 std::unique_ptr<PcmSink> openPulseSink(std::string& error) {
   auto lib = std::make_unique<PulseLibrary>();
   if (!lib->load(error)) return nullptr;
-  const PaSampleSpec spec{kPaSampleS16Le, 48000, 1};
+  const PaSampleSpec format{kPaSampleS16Le, 48000, 1};
   const std::size_t buffer = 48000 * kDeviceLatencyMicroseconds / 1000000;
   const auto bytes = static_cast<std::uint32_t>(buffer * sizeof(std::int16_t));
   const PaBufferAttr attr{kPaDefault, bytes, kPaDefault, bytes / 4, kPaDefault};
   int code = 0;
   pa_simple* stream =
-      lib->simpleNew(nullptr, "Kalbosh", kPaStreamPlayback, nullptr, "PC speaker", &spec, nullptr, &attr, &code);
+      lib->simpleNew(nullptr, "Kalbosh", kPaStreamPlayback, nullptr, "PC speaker", &format, nullptr, &attr, &code);
   if (!stream) {
     error = "PulseAudio: " + lib->reason(code);
     return nullptr;
