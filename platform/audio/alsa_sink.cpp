@@ -2,15 +2,13 @@
 // the machine needs the library's development files, and a machine without it still plays
 // (silently).
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "platform/audio/pcm_sink.h"
+#include "platform/audio/runtime_library.h"
 
 namespace kalbosh {
 namespace {
@@ -27,7 +25,7 @@ constexpr int kAccessRwInterleaved = 3;  // SND_PCM_ACCESS_RW_INTERLEAVED
 using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 
 struct AlsaLibrary {
-  void* handle = nullptr;
+  RuntimeLibrary library;
   int (*pcmOpen)(snd_pcm_t**, const char*, int, int) = nullptr;
   int (*pcmNonblock)(snd_pcm_t*, int) = nullptr;
   int (*pcmSetParams)(snd_pcm_t*, int, int, unsigned, unsigned, int, unsigned) = nullptr;
@@ -41,33 +39,15 @@ struct AlsaLibrary {
   int (*setErrorHandler)(ErrorHandler) = nullptr;
 
   bool load(std::string& error) {
-    handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      error = "libasound.so.2 does not load";
-      return false;
-    }
-    bool ok = true;
-    auto need = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-      if (!fn) {
-        ok = false;
-        error = std::string("libasound.so.2 lacks ") + name;
-      }
-    };
-    need(pcmOpen, "snd_pcm_open");
-    need(pcmNonblock, "snd_pcm_nonblock");
-    need(pcmSetParams, "snd_pcm_set_params");
-    need(pcmGetParams, "snd_pcm_get_params");
-    need(pcmWritei, "snd_pcm_writei");
-    need(pcmRecover, "snd_pcm_recover");
-    need(pcmDelay, "snd_pcm_delay");
-    need(pcmDrain, "snd_pcm_drain");
-    need(pcmClose, "snd_pcm_close");
-    need(strerror, "snd_strerror");
-    need(setErrorHandler, "snd_lib_error_set_handler");
-    return ok;
+    if (!library.open("libasound.so.2", error)) return false;
+    return library.bind(pcmOpen, "snd_pcm_open", error) && library.bind(pcmNonblock, "snd_pcm_nonblock", error) &&
+           library.bind(pcmSetParams, "snd_pcm_set_params", error) &&
+           library.bind(pcmGetParams, "snd_pcm_get_params", error) &&
+           library.bind(pcmWritei, "snd_pcm_writei", error) && library.bind(pcmRecover, "snd_pcm_recover", error) &&
+           library.bind(pcmDelay, "snd_pcm_delay", error) && library.bind(pcmDrain, "snd_pcm_drain", error) &&
+           library.bind(pcmClose, "snd_pcm_close", error) && library.bind(strerror, "snd_strerror", error) &&
+           library.bind(setErrorHandler, "snd_lib_error_set_handler", error);
   }
-  // Never unloaded: plugins the library loads may leave exit handlers behind.
 };
 
 // The library reports its troubles on stderr, right across the game's screen; the reason that

@@ -1,14 +1,12 @@
 // PulseAudio's simple API through dlopen, for machines with the sound server but without ALSA's
 // library. The few functions and records used are declared here.
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "platform/audio/pcm_sink.h"
+#include "platform/audio/runtime_library.h"
 
 namespace kalbosh {
 namespace {
@@ -27,36 +25,22 @@ constexpr int kPaSampleS16Le = 3;     // PA_SAMPLE_S16LE
 constexpr std::uint32_t kPaDefault = 0xFFFFFFFFu;
 
 struct PulseLibrary {
-  void* handle = nullptr;
+  RuntimeLibrary library;
   pa_simple* (*simpleNew)(const char*, const char*, int, const char*, const char*, const PaSampleSpec*,
                           const void*, const PaBufferAttr*, int*) = nullptr;
   int (*simpleWrite)(pa_simple*, const void*, std::size_t, int*) = nullptr;
   std::uint64_t (*simpleGetLatency)(pa_simple*, int*) = nullptr;
   int (*simpleDrain)(pa_simple*, int*) = nullptr;
   void (*simpleFree)(pa_simple*) = nullptr;
-  const char* (*strerror)(int) = nullptr;  // from libpulse, loaded along with the simple API
+  const char* (*strerror)(int) = nullptr;
 
   bool load(std::string& error) {
-    handle = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      error = "libpulse-simple.so.0 does not load";
-      return false;
-    }
-    bool ok = true;
-    auto need = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-      if (!fn) {
-        ok = false;
-        error = std::string("libpulse-simple.so.0 lacks ") + name;
-      }
-    };
-    need(simpleNew, "pa_simple_new");
-    need(simpleWrite, "pa_simple_write");
-    need(simpleGetLatency, "pa_simple_get_latency");
-    need(simpleDrain, "pa_simple_drain");
-    need(simpleFree, "pa_simple_free");
-    strerror = reinterpret_cast<const char* (*)(int)>(dlsym(handle, "pa_strerror"));
-    return ok;
+    if (!library.open("libpulse-simple.so.0", error)) return false;
+    std::string noStrerror;
+    library.bind(strerror, "pa_strerror", noStrerror);  // from libpulse, loaded along with the simple API
+    return library.bind(simpleNew, "pa_simple_new", error) && library.bind(simpleWrite, "pa_simple_write", error) &&
+           library.bind(simpleGetLatency, "pa_simple_get_latency", error) &&
+           library.bind(simpleDrain, "pa_simple_drain", error) && library.bind(simpleFree, "pa_simple_free", error);
   }
   std::string reason(int code) const { return strerror ? strerror(code) : "error " + std::to_string(code); }
 };
