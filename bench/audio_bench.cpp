@@ -15,6 +15,7 @@
 #include "platform/audio/sound_output.h"
 #include "platform/audio/speaker_synth.h"
 #include "platform/audio/streaming_sound_output.h"
+#include "tests/platform/audio_paced_play.h"
 
 namespace {
 
@@ -79,12 +80,6 @@ BENCHMARK(BM_SynthesiseBoardRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SynthesiseSilence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SynthesiseHighWarble)->Unit(benchmark::kMillisecond);
 
-std::int64_t monotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -119,22 +114,13 @@ void measureLatency() {
   for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
   const Cycles end = timeline.back().at + kPitHz / 2;
 
+  std::vector<testing::SpeakerCall> calls;
+  for (const auto& c : timeline) calls.push_back({c.at, c.divisor, 1000});
+
   const double cpuBefore = cpuSeconds();
-  const std::int64_t start = monotonicNs();
-  std::size_t next = 0;
-  for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
-    const std::int64_t due = start + std::int64_t(frame * 1000000000 / kPitHz);
-    const timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-    out->syncClock(frame, monotonicNs());
-    for (; next < timeline.size() && timeline[next].at < frame + kFrameCycles; ++next) {
-      if (timeline[next].divisor)
-        out->toneStarted(timeline[next].at, timeline[next].divisor, 1000);
-      else
-        out->stopped(timeline[next].at, false);
-    }
-  }
-  const double seconds = double(monotonicNs() - start) / 1e9;
+  const std::int64_t start = testing::monotonicNs();
+  testing::playPaced(*out, calls, end);
+  const double seconds = double(testing::monotonicNs() - start) / 1e9;
   const double cpu = cpuSeconds() - cpuBefore;
   const SoundOutputStats s = streaming->stats();
   std::printf("  session %.2f s: latency mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
