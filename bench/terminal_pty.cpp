@@ -107,34 +107,31 @@ struct Pty {
     std::string all;
     auto start = Clock::now();
     while (msSince(start) < ms) {
-      pollfd p{master, POLLIN, 0};
-      poll(&p, 1, std::max(1, static_cast<int>(ms - msSince(start))));
-      char buf[65536];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) {
-        answer(std::string(buf, static_cast<std::size_t>(n)));
-        all.append(buf, static_cast<std::size_t>(n));
-        if (chunks) chunks->push_back(static_cast<std::size_t>(n));
-      }
+      const std::size_t n = readSome(all, std::max(1, static_cast<int>(ms - msSince(start))));
+      if (n > 0 && chunks) chunks->push_back(n);
     }
     return all;
+  }
+  // Waits up to `waitMs` for output; what comes is answered like a terminal would and added to
+  // `all`. Returns the number of bytes read.
+  std::size_t readSome(std::string& all, int waitMs = 5) {
+    pollfd p{master, POLLIN, 0};
+    poll(&p, 1, waitMs);
+    char buf[65536];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return 0;
+    answer(std::string(buf, static_cast<std::size_t>(n)));
+    all.append(buf, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
   }
   // Reads until `marker` arrives; returns the milliseconds it took, or -1.
   double readUntil(const std::string& marker, double limitMs, std::string* got = nullptr) {
     std::string all;
     auto start = Clock::now();
     while (msSince(start) < limitMs) {
-      pollfd p{master, POLLIN, 0};
-      poll(&p, 1, 5);
-      char buf[65536];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) {
-        answer(std::string(buf, static_cast<std::size_t>(n)));
-        all.append(buf, static_cast<std::size_t>(n));
-        if (all.find(marker) != std::string::npos) {
-          if (got) *got = all;
-          return msSince(start);
-        }
+      if (readSome(all) && all.find(marker) != std::string::npos) {
+        if (got) *got = all;
+        return msSince(start);
       }
     }
     if (got) *got = all;
@@ -145,15 +142,7 @@ struct Pty {
     std::string all;
     auto last = Clock::now();
     while (msSince(last) < quietMs) {
-      pollfd p{master, POLLIN, 0};
-      poll(&p, 1, 5);
-      char buf[65536];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) {
-        answer(std::string(buf, static_cast<std::size_t>(n)));
-        all.append(buf, static_cast<std::size_t>(n));
-        last = Clock::now();
-      }
+      if (readSome(all)) last = Clock::now();
     }
     return all;
   }
