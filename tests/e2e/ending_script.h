@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "platform/headless/headless_runner.h"
 #include "tests/support/picture_folder.h"
+#include "tests/support/game_pictures.h"
 
 namespace kalbosh::testing {
 
@@ -33,8 +34,7 @@ inline constexpr std::uint32_t kStateAfterFirstChoice = 0xCCBFC3;
 inline constexpr const char* kSecondSecret = "PRIOR";
 inline constexpr std::uint32_t kStateAfterSecondChoice = 0xB7897A;
 
-inline const char* const kPictureNames[] = {"KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv",
-                                            "win3.bsv",    "win4.bsv",    "win5.bsv", "win6.bsv"};
+inline const auto& kPictureNames = kalbosh::testing::kGamePictures;
 
 // The eight pictures: the project's own where they have been built, else stand-ins whose every
 // cell tells the picture and the row it comes from.

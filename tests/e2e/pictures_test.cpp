@@ -12,6 +12,7 @@
 #include "tests/support/fake_ports.h"
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
+#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -54,14 +55,8 @@ TEST_P(PictureLoads, FillsThePageWithTheGamesLoader) {
 
 // The names as the game spells them.
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureLoads,
-                         ::testing::Values("KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv", "win3.bsv",
-                                           "win4.bsv", "win5.bsv", "win6.bsv"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (auto& ch : n)
-                             if (ch == '.') ch = '_';
-                           return n;
-                         });
+                         ::testing::ValuesIn(testing::kGamePictures),
+                         [](const auto& info) { return testing::pictureTestName(info.param); });
 
 TEST(Pictures, NamesMatchRegardlessOfCase) {
   testing::FakeMachine machine(programConsoleOptions(kPictures));

@@ -9,6 +9,7 @@
 #include "tests/support/memory_image_file.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -19,8 +20,7 @@ using testing::plainLines;
 using testing::ScriptRun;
 using testing::TempDir;
 
-const char* const kPictures[] = {"KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv",
-                                 "win3.bsv",    "win4.bsv",    "win5.bsv", "win6.bsv"};
+const auto& kPictures = testing::kGamePictures;
 
 class StartupFlow : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
+#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -37,14 +38,8 @@ TEST_P(Asset, SourceRoundTripsThroughItsPictureFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Asset,
-                         ::testing::Values("KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv", "win3.bsv",
-                                           "win4.bsv", "win5.bsv", "win6.bsv"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (auto& ch : n)
-                             if (ch == '.') ch = '_';
-                           return n;
-                         });
+                         ::testing::ValuesIn(testing::kGamePictures),
+                         [](const auto& info) { return testing::pictureTestName(info.param); });
 
 Picture built(const char* name) { return readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name); }
 

@@ -12,6 +12,7 @@
 #include "tools/picture_render.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(Installed, PutsProgramsPicturesAndLaunchersInPlace) {
     EXPECT_TRUE(fs::exists(prefix.path() / "libexec" / "kalbosh" / program)) << program;
     EXPECT_NE(fs::status(bin(program)).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
   }
-  for (const char* name : {"KALBOSH.QZ1", "kalbosh.QZ2", "win1.bsv", "win2.bsv", "win3.bsv", "win4.bsv", "win5.bsv", "win6.bsv"}) {
+  for (const char* name : testing::kGamePictures) {
     const fs::path installed = prefix.path() / "share" / "kalbosh" / name;
     ASSERT_TRUE(fs::exists(installed)) << name;
     EXPECT_EQ(readPictureFile(installed).cells, readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name).cells) << name;
