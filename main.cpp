@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   kalbosh::TerminalSession session(*sound);
   try {
     session.open();
-    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, kalbosh::programConsoleOptions("."));
+    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session},
+                                 kalbosh::programConsoleOptions("."));
     try {
       kalbosh::runShell(console);
     } catch (const kalbosh::ProgramEnd&) {

@@ -83,7 +83,8 @@ BENCHMARK(BM_SynthesiseHighWarble)->Unit(benchmark::kMillisecond);
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Plays the board row and the loss sweep in real time, paced frame by frame as the terminal
@@ -123,9 +124,10 @@ void measureLatency() {
   const double seconds = double(testing::monotonicNs() - start) / 1e9;
   const double cpu = cpuSeconds() - cpuBefore;
   const SoundOutputStats s = streaming->stats();
-  std::printf("  session %.2f s: latency mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
-              " events dropped %ld\n",
-              seconds, s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents);
+  std::printf(
+      "  session %.2f s: latency mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
+      " events dropped %ld\n",
+      seconds, s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents);
   std::printf("  whole process while playing: %.2f %% of one core\n", 100 * cpu / seconds);
   out.reset();
   if (!dir.empty()) fs::remove_all(dir);

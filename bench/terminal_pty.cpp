@@ -4,6 +4,13 @@
 //
 //   kalbosh-terminal-bench            (from the build directory)
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,28 +19,23 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "console/console_error.h"
-#include "platform/audio/sound_output.h"
-#include "platform/terminal/terminal_session.h"
-#include "shell/program.h"
-#include "shell/run_shell.h"
 #include "game/game_screen.h"
 #include "game/loss_screen.h"
 #include "game/turns.h"
 #include "game/win_celebration.h"
+#include "platform/audio/sound_output.h"
+#include "platform/terminal/terminal_session.h"
+#include "shell/program.h"
+#include "shell/run_shell.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // The child of the win-prompt run: a game whose secret word the bench is told through fd 3.
 [[noreturn]] void winChild() {
@@ -49,10 +51,18 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
     [[maybe_unused]] auto n = write(3, secret.data(), secret.size());
     for (;;) {
       switch (state) {
-        case ShellState::turns: state = runTurns(program); break;
-        case ShellState::winCelebration: state = runWinCelebration(program); break;
-        case ShellState::lossScreen: state = runLossScreen(program); break;
-        default: state = runNewGame(program); break;
+        case ShellState::turns:
+          state = runTurns(program);
+          break;
+        case ShellState::winCelebration:
+          state = runWinCelebration(program);
+          break;
+        case ShellState::lossScreen:
+          state = runLossScreen(program);
+          break;
+        default:
+          state = runNewGame(program);
+          break;
       }
     }
   } catch (...) {
@@ -223,7 +233,9 @@ int main(int argc, char** argv) {
       if (i == 0) {
         letterBytes = got.size();
         std::string shown;
-        for (unsigned char c : got) shown += c < 32 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
+        for (unsigned char c : got)
+          shown +=
+              c < 32 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
         std::printf("(one letter: %s)\n", shown.c_str());
       }
     }
@@ -255,11 +267,13 @@ int main(int argc, char** argv) {
     std::string flicker = t.readFor(measureMs, &chunks);
     double cpu = (t.cpuSeconds() - before) / (measureMs / 1000.0) * 100.0;
     std::size_t largest = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
-    figure(palette ? "CPU idle on the win prompt (palette strategy)" : "CPU idle on the win prompt (24-bit)", cpu, "%",
-           "2 %");
-    figure(palette ? "win prompt flicker: largest frame (palette strategy)" : "win prompt flicker: largest frame (24-bit)",
+    figure(palette ? "CPU idle on the win prompt (palette strategy)" : "CPU idle on the win prompt (24-bit)",
+           cpu, "%", "2 %");
+    figure(palette ? "win prompt flicker: largest frame (palette strategy)"
+                   : "win prompt flicker: largest frame (24-bit)",
            static_cast<double>(largest), "bytes", palette ? "100 B" : "16 KB");
-    figure(palette ? "win prompt flicker: frames in 5 s (palette strategy)" : "win prompt flicker: frames in 5 s (24-bit)",
+    figure(palette ? "win prompt flicker: frames in 5 s (palette strategy)"
+                   : "win prompt flicker: frames in 5 s (24-bit)",
            static_cast<double>(chunks.size()), "", "-");
     t.stop();
   }

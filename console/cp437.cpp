@@ -39,7 +39,8 @@ std::optional<std::uint8_t> cp437FromCodePoint(char32_t cp) {
     return table;
   }();
   if (cp == 0) return std::nullopt;
-  auto it = std::lower_bound(byCodePoint.begin(), byCodePoint.end(), std::pair<char32_t, std::uint8_t>{cp, 0});
+  auto it =
+      std::lower_bound(byCodePoint.begin(), byCodePoint.end(), std::pair<char32_t, std::uint8_t>{cp, 0});
   if (it == byCodePoint.end() || it->first != cp) return std::nullopt;
   return it->second;
 }

@@ -55,10 +55,14 @@ std::string takeForPoll(Keyboard& k) {
     if (auto bound = takeBoundOrKey(k, key)) return *bound;
     if (!key) return {};
     switch (key->kind) {
-      case PcKey::Kind::character: return std::string(1, static_cast<char>(key->code));
-      case PcKey::Kind::extended: return std::string{'\0', static_cast<char>(key->scan)};
-      case PcKey::Kind::ctrlBreak: continue;  // dropped; the next key is taken instead
-      case PcKey::Kind::none: return {};
+      case PcKey::Kind::character:
+        return std::string(1, static_cast<char>(key->code));
+      case PcKey::Kind::extended:
+        return std::string{'\0', static_cast<char>(key->scan)};
+      case PcKey::Kind::ctrlBreak:
+        continue;  // dropped; the next key is taken instead
+      case PcKey::Kind::none:
+        return {};
     }
   }
 }
@@ -69,10 +73,13 @@ std::optional<std::string> takeForWait(Keyboard& k) {
     if (auto bound = takeBoundOrKey(k, key)) return *bound;
     if (!key) return std::nullopt;
     switch (key->kind) {
-      case PcKey::Kind::character: return std::string(1, static_cast<char>(key->code));
+      case PcKey::Kind::character:
+        return std::string(1, static_cast<char>(key->code));
       case PcKey::Kind::extended:
-      case PcKey::Kind::ctrlBreak: return std::string(1, '\0');
-      case PcKey::Kind::none: continue;  // dropped; waiting goes on
+      case PcKey::Kind::ctrlBreak:
+        return std::string(1, '\0');
+      case PcKey::Kind::none:
+        continue;  // dropped; waiting goes on
     }
   }
 }

@@ -31,21 +31,26 @@ struct FileDescriptor {
 
 int openErrorNumber(int err) {
   switch (err) {
-    case ENOENT: return error::fileNotFound;
-    case ENOTDIR: return error::pathNotFound;
+    case ENOENT:
+      return error::fileNotFound;
+    case ENOTDIR:
+      return error::pathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return error::pathFileAccess;
+    case EROFS:
+      return error::pathFileAccess;
     case EAGAIN:
-    case ETXTBSY: return error::permissionDenied;
-    default: return error::fileNotFound;
+    case ETXTBSY:
+      return error::permissionDenied;
+    default:
+      return error::fileNotFound;
   }
 }
 
 // Another program holding a write lock on the file counts as the file being locked.
 bool lockedByAnotherProgram(int fd) {
-  struct flock probe{};
+  struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
@@ -93,7 +98,7 @@ void loadMemoryImage(const std::filesystem::path& directory, const std::string& 
   // Non-blocking, so that a pipe or device named like a picture cannot hang the program.
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (file.fd < 0) throw ConsoleError(openErrorNumber(errno));
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) throw ConsoleError(error::pathFileAccess);
   if (lockedByAnotherProgram(file.fd)) throw ConsoleError(error::permissionDenied);
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t kVideoMemoryBytes = 32768;  // B8000..BFFFF
 inline constexpr int kPendingWrapColumn = 81;
 
 inline constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                                  56, 57, 58, 59, 60, 61, 62, 63};
+                                                                 56, 57, 58, 59, 60, 61, 62, 63};
 
 struct Page {
   std::array<std::uint8_t, kVideoMemoryBytes> memory{};  // first kPageBytes are the visible page
@@ -31,10 +31,18 @@ constexpr std::uint8_t attributeOf(int foreground, int background) {
   return static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + (foreground >= 16 ? 128 : 0));
 }
 
-inline std::uint8_t& cellChar(Page& p, int row, int column) { return p.memory[((row - 1) * kColumns + (column - 1)) * 2]; }
-inline std::uint8_t& cellAttr(Page& p, int row, int column) { return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1]; }
-inline std::uint8_t cellChar(const Page& p, int row, int column) { return p.memory[((row - 1) * kColumns + (column - 1)) * 2]; }
-inline std::uint8_t cellAttr(const Page& p, int row, int column) { return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1]; }
+inline std::uint8_t& cellChar(Page& p, int row, int column) {
+  return p.memory[((row - 1) * kColumns + (column - 1)) * 2];
+}
+inline std::uint8_t& cellAttr(Page& p, int row, int column) {
+  return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1];
+}
+inline std::uint8_t cellChar(const Page& p, int row, int column) {
+  return p.memory[((row - 1) * kColumns + (column - 1)) * 2];
+}
+inline std::uint8_t cellAttr(const Page& p, int row, int column) {
+  return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1];
+}
 
 // Rows 1..24 up by one, row 24 blank in the current attribute; row 25 stays.
 void scrollUp(Page& p);

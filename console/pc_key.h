@@ -27,8 +27,8 @@ struct PcKey {
 namespace scan {
 inline constexpr std::uint8_t shiftTab = 15;
 inline constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
-inline constexpr std::uint8_t home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79,
-                              down = 80, pageDown = 81, insert = 82, del = 83;
+inline constexpr std::uint8_t home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80,
+                              pageDown = 81, insert = 82, del = 83;
 inline constexpr std::uint8_t shiftF1 = 84;  // Shift+F1..F10: 84..93
 inline constexpr std::uint8_t ctrlF1 = 94;   // Ctrl+F1..F10: 94..103
 inline constexpr std::uint8_t altF1 = 104;   // Alt+F1..F10: 104..113
@@ -40,7 +40,9 @@ inline constexpr std::uint8_t f11 = 133, f12 = 134, shiftF11 = 135, shiftF12 = 1
                               ctrlF12 = 138, altF11 = 139, altF12 = 140;
 
 // Scan code of the function key Fn (1 to 12), unmodified.
-constexpr std::uint8_t functionKey(int n) { return n <= 10 ? static_cast<std::uint8_t>(f1 + n - 1) : (n == 11 ? f11 : f12); }
+constexpr std::uint8_t functionKey(int n) {
+  return n <= 10 ? static_cast<std::uint8_t>(f1 + n - 1) : (n == 11 ? f11 : f12);
+}
 
 // Scan code of the letter key (A to Z), as Alt+letter reports it.
 constexpr std::uint8_t altLetter(char upper) {

@@ -17,11 +17,11 @@ inline constexpr std::size_t kPageBytes = kRows * kColumns * 2;
 
 // What the display shows at one moment: the page, the palette and the blink phase.
 struct ScreenView {
-  const std::uint8_t* page = nullptr;    // kPageBytes: character, attribute, row by row
+  const std::uint8_t* page = nullptr;      // kPageBytes: character, attribute, row by row
   std::array<std::uint8_t, 16> palette{};  // display colour 0..63 of each colour number
-  bool blinkVisible = true;               // blinking characters are shown in this phase
-  int cursorRow = 1;                      // 1..25
-  int cursorColumn = 1;                   // 1..81 (81: pending wrap)
+  bool blinkVisible = true;                // blinking characters are shown in this phase
+  int cursorRow = 1;                       // 1..25
+  int cursorColumn = 1;                    // 1..81 (81: pending wrap)
 };
 
 class Display {

@@ -27,7 +27,7 @@ class TextConsole;
 using ErrorTrap = void (*)(TextConsole&);
 
 struct ConsoleOptions {
-  std::filesystem::path directory = ".";  // where pictures are looked up
+  std::filesystem::path directory = ".";      // where pictures are looked up
   std::vector<std::string_view> builtInData;  // the program's data lines
 };
 

@@ -12,14 +12,14 @@ enum class LetterMark : int { white = 0, green = 1, orange = 2 };
 
 // Arrays are indexed by guess position p - 1 (p = 1 to 5).
 struct GameState {
-  Text secretWord;                   // five upper-case letters
+  Text secretWord;  // five upper-case letters
   std::array<Text, 5> secretLetters;
-  Text guessText;                    // the guess, upper-cased
+  Text guessText;  // the guess, upper-cased
   std::array<Text, 5> guessLetters;
   std::array<float, 5> repeatFlags{};  // 1 where the secret letter stands twice
   std::array<LetterMark, 5> marks{};
-  float rowBase = 0;                 // top screen row of the current guess's boxes
-  float turn = 0;                    // 1..6; 7 after the sixth wrong guess
+  float rowBase = 0;  // top screen row of the current guess's boxes
+  float turn = 0;     // 1..6; 7 after the sixth wrong guess
 };
 
 }  // namespace kalbosh

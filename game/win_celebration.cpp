@@ -40,8 +40,8 @@ void flashRow(Program& program) {
 
 struct FrameOp {
   enum Kind { palette, tone, load } kind;
-  int value = 0;         // display colour of entry 0, or the tone's frequency
-  float length = 0;      // the tone's length in clock ticks
+  int value = 0;     // display colour of entry 0, or the tone's frequency
+  float length = 0;  // the tone's length in clock ticks
   const char* file = nullptr;
 };
 
@@ -78,9 +78,15 @@ void playFrames(Program& program) {
   for (const auto& step : frames()) {
     for (const FrameOp& op : step) {
       switch (op.kind) {
-        case FrameOp::palette: console.setPaletteEntry(0, op.value); break;
-        case FrameOp::tone: console.playTone(op.value, op.length); break;
-        case FrameOp::load: console.loadScreenImage(op.file); break;
+        case FrameOp::palette:
+          console.setPaletteEntry(0, op.value);
+          break;
+        case FrameOp::tone:
+          console.playTone(op.value, op.length);
+          break;
+        case FrameOp::load:
+          console.loadScreenImage(op.file);
+          break;
       }
     }
     console.pauseLoop(kFramePause, program.vars.counter);

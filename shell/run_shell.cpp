@@ -14,14 +14,22 @@ namespace {
 
 ShellState runState(Program& program, ShellState state) {
   switch (state) {
-    case ShellState::startUp: return runStartUp(program);
-    case ShellState::title: return runTitleScreen(program);
-    case ShellState::faq: return runFaqScreen(program);
-    case ShellState::newGame: return runNewGame(program);
-    case ShellState::turns: return runTurns(program);
-    case ShellState::winCelebration: return runWinCelebration(program);
-    case ShellState::lossScreen: return runLossScreen(program);
-    case ShellState::ended: break;
+    case ShellState::startUp:
+      return runStartUp(program);
+    case ShellState::title:
+      return runTitleScreen(program);
+    case ShellState::faq:
+      return runFaqScreen(program);
+    case ShellState::newGame:
+      return runNewGame(program);
+    case ShellState::turns:
+      return runTurns(program);
+    case ShellState::winCelebration:
+      return runWinCelebration(program);
+    case ShellState::lossScreen:
+      return runLossScreen(program);
+    case ShellState::ended:
+      break;
   }
   program.console.endProgram();
 }

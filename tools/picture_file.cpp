@@ -47,7 +47,8 @@ std::vector<std::uint8_t> encodePictureFile(const Picture& picture) {
 
 Picture decodePictureFile(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 7)
-    throw PictureError("not a picture: " + std::to_string(bytes.size()) + " bytes, shorter than the 7-byte header");
+    throw PictureError("not a picture: " + std::to_string(bytes.size()) +
+                       " bytes, shorter than the 7-byte header");
   if (bytes[0] != kKind)
     throw PictureError("not a memory-image file: first byte " + hex(bytes[0], 2) + ", expected FD");
   const std::uint16_t segment = word(bytes, 1);
@@ -60,7 +61,8 @@ Picture decodePictureFile(std::span<const std::uint8_t> bytes) {
   if (length != kPageBytes)
     throw PictureError("the header gives " + std::to_string(length) + " bytes, not the 4000 of a full page");
   if (bytes.size() < kPictureFileBytes)
-    throw PictureError("the file ends after " + std::to_string(bytes.size() - 7) + " of its 4000 picture bytes");
+    throw PictureError("the file ends after " + std::to_string(bytes.size() - 7) +
+                       " of its 4000 picture bytes");
   if (bytes.size() > kPictureFileBytes)
     throw PictureError("the file has " + std::to_string(bytes.size()) + " bytes; a picture file has 4007");
   Picture picture;

@@ -26,11 +26,21 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   int extra = 0;
   char32_t cp = 0;
-  if (lead < 0x80) { ++at; return lead; }
-  if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-  else return std::nullopt;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else
+    return std::nullopt;
   if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
   for (int i = 1; i <= extra; ++i) {
     const auto b = static_cast<unsigned char>(text[at + i]);
@@ -61,7 +71,9 @@ struct Lines {
   }
   int number() const { return static_cast<int>(next) + 1; }
   std::string_view take(std::string_view what) {
-    if (next >= lines.size()) throw PictureError("line " + std::to_string(number()) + ": the source ends; expected " + std::string(what));
+    if (next >= lines.size())
+      throw PictureError("line " + std::to_string(number()) + ": the source ends; expected " +
+                         std::string(what));
     return lines[next++];
   }
   void expect(std::string_view header) {
@@ -81,10 +93,13 @@ void readGlyphRow(Lines& lines, int row, Picture& picture) {
   if (text.empty() || text.front() != '|') fail(n, 1, "a glyph row starts with |");
   std::size_t at = 1;
   for (int column = 1; column <= kColumns; ++column) {
-    if (at >= text.size()) fail(n, column + 1, "the row has " + std::to_string(column - 1) + " glyphs; it needs 80 and a closing |");
+    if (at >= text.size())
+      fail(n, column + 1,
+           "the row has " + std::to_string(column - 1) + " glyphs; it needs 80 and a closing |");
     const auto cp = decodeUtf8(text, at);
     if (!cp) fail(n, column + 1, "malformed UTF-8");
-    std::optional<std::uint8_t> code = *cp == kNullSymbol ? std::optional<std::uint8_t>(0) : cp437FromCodePoint(*cp);
+    std::optional<std::uint8_t> code =
+        *cp == kNullSymbol ? std::optional<std::uint8_t>(0) : cp437FromCodePoint(*cp);
     if (!code) fail(n, column + 1, codePointName(*cp) + " is no glyph of code page 437");
     picture.cells[cellIndex(row, column)] = *code;
   }
@@ -96,15 +111,19 @@ void readColourRow(Lines& lines, int row, std::string_view layer, Picture& pictu
   const int n = lines.number();
   const std::string_view text = lines.take("row " + std::to_string(row) + " of the " + std::string(layer));
   if (text.size() != static_cast<std::size_t>(kColumns))
-    fail(n, 1, "the " + std::string(layer) + " row has " + std::to_string(text.size()) + " characters, not 80");
+    fail(n, 1,
+         "the " + std::string(layer) + " row has " + std::to_string(text.size()) + " characters, not 80");
   const bool background = layer == "background";
   for (int column = 1; column <= kColumns; ++column) {
     const int colour = colourFromLetter(text[column - 1]);
-    if (colour < 0) fail(n, column, std::string("'") + text[column - 1] + "' is no colour letter (kbgcrmyw, KBGCRMYW)");
+    if (colour < 0)
+      fail(n, column, std::string("'") + text[column - 1] + "' is no colour letter (kbgcrmyw, KBGCRMYW)");
     auto& attr = picture.cells[cellIndex(row, column) + 1];
     // Background: bits 4..6, and a capital sets bit 7, the blink.
-    if (background) attr = static_cast<std::uint8_t>((attr & 0x0F) | (colour << 4));
-    else attr = static_cast<std::uint8_t>((attr & 0xF0) | colour);
+    if (background)
+      attr = static_cast<std::uint8_t>((attr & 0x0F) | (colour << 4));
+    else
+      attr = static_cast<std::uint8_t>((attr & 0xF0) | colour);
   }
 }
 
@@ -128,7 +147,8 @@ Picture parsePictureSource(std::string_view source) {
   lines.expect("background");
   for (int row = 1; row <= kRows; ++row) readColourRow(lines, row, "background", picture);
   if (lines.next < lines.lines.size())
-    throw PictureError("line " + std::to_string(lines.number()) + ": nothing may follow the last background row");
+    throw PictureError("line " + std::to_string(lines.number()) +
+                       ": nothing may follow the last background row");
   return picture;
 }
 
@@ -148,12 +168,14 @@ std::string formatPictureSource(const Picture& picture) {
   }
   out += "foreground\n";
   for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) out += colourLetter(attribute(picture, row, column) & 0x0F);
+    for (int column = 1; column <= kColumns; ++column)
+      out += colourLetter(attribute(picture, row, column) & 0x0F);
     out += '\n';
   }
   out += "background\n";
   for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) out += colourLetter(attribute(picture, row, column) >> 4);
+    for (int column = 1; column <= kColumns; ++column)
+      out += colourLetter(attribute(picture, row, column) >> 4);
     out += '\n';
   }
   return out;

@@ -17,9 +17,9 @@ struct snd_pcm_t;
 using snd_pcm_uframes_t = unsigned long;
 using snd_pcm_sframes_t = long;
 
-constexpr int kStreamPlayback = 0;   // SND_PCM_STREAM_PLAYBACK
-constexpr int kOpenNonBlock = 1;     // SND_PCM_NONBLOCK
-constexpr int kFormatS16Le = 2;      // SND_PCM_FORMAT_S16_LE
+constexpr int kStreamPlayback = 0;       // SND_PCM_STREAM_PLAYBACK
+constexpr int kOpenNonBlock = 1;         // SND_PCM_NONBLOCK
+constexpr int kFormatS16Le = 2;          // SND_PCM_FORMAT_S16_LE
 constexpr int kAccessRwInterleaved = 3;  // SND_PCM_ACCESS_RW_INTERLEAVED
 
 using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -40,10 +40,12 @@ struct AlsaLibrary {
 
   bool load(std::string& error) {
     if (!library.open("libasound.so.2", error)) return false;
-    return library.bind(pcmOpen, "snd_pcm_open", error) && library.bind(pcmNonblock, "snd_pcm_nonblock", error) &&
+    return library.bind(pcmOpen, "snd_pcm_open", error) &&
+           library.bind(pcmNonblock, "snd_pcm_nonblock", error) &&
            library.bind(pcmSetParams, "snd_pcm_set_params", error) &&
            library.bind(pcmGetParams, "snd_pcm_get_params", error) &&
-           library.bind(pcmWritei, "snd_pcm_writei", error) && library.bind(pcmRecover, "snd_pcm_recover", error) &&
+           library.bind(pcmWritei, "snd_pcm_writei", error) &&
+           library.bind(pcmRecover, "snd_pcm_recover", error) &&
            library.bind(pcmDelay, "snd_pcm_delay", error) && library.bind(pcmDrain, "snd_pcm_drain", error) &&
            library.bind(pcmClose, "snd_pcm_close", error) && library.bind(strerror, "snd_strerror", error) &&
            library.bind(setErrorHandler, "snd_lib_error_set_handler", error);
@@ -113,7 +115,8 @@ std::unique_ptr<PcmSink> openAlsaSink(std::string& error) {
   }
   snd_pcm_uframes_t buffer = 0, block = 0;
   if ((rc = lib->pcmNonblock(pcm, 0)) < 0 ||
-      (rc = lib->pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, 48000, 1, kDeviceLatencyMicroseconds)) < 0 ||
+      (rc = lib->pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, 48000, 1,
+                              kDeviceLatencyMicroseconds)) < 0 ||
       (rc = lib->pcmGetParams(pcm, &buffer, &block)) < 0) {
     error = std::string("ALSA: ") + lib->strerror(rc);
     lib->pcmClose(pcm);

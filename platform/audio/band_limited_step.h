@@ -6,8 +6,8 @@
 
 namespace kalbosh {
 
-inline constexpr int kStepTaps = 32;     // samples touched by one edge
-inline constexpr int kStepPhases = 256;  // sub-sample positions of an edge
+inline constexpr int kStepTaps = 32;                     // samples touched by one edge
+inline constexpr int kStepPhases = 256;                  // sub-sample positions of an edge
 inline constexpr int kStepFirstTap = kStepTaps / 2 - 1;  // taps before the edge's sample
 
 // For an edge at sample position i + phase / kStepPhases, tap j is the change of the

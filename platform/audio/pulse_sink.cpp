@@ -38,9 +38,11 @@ struct PulseLibrary {
     if (!library.open("libpulse-simple.so.0", error)) return false;
     std::string noStrerror;
     library.bind(strerror, "pa_strerror", noStrerror);  // from libpulse, loaded along with the simple API
-    return library.bind(simpleNew, "pa_simple_new", error) && library.bind(simpleWrite, "pa_simple_write", error) &&
+    return library.bind(simpleNew, "pa_simple_new", error) &&
+           library.bind(simpleWrite, "pa_simple_write", error) &&
            library.bind(simpleGetLatency, "pa_simple_get_latency", error) &&
-           library.bind(simpleDrain, "pa_simple_drain", error) && library.bind(simpleFree, "pa_simple_free", error);
+           library.bind(simpleDrain, "pa_simple_drain", error) &&
+           library.bind(simpleFree, "pa_simple_free", error);
   }
   std::string reason(int code) const { return strerror ? strerror(code) : "error " + std::to_string(code); }
 };
@@ -90,8 +92,8 @@ std::unique_ptr<PcmSink> openPulseSink(std::string& error) {
   const auto bytes = static_cast<std::uint32_t>(buffer * sizeof(std::int16_t));
   const PaBufferAttr attr{kPaDefault, bytes, kPaDefault, bytes / 4, kPaDefault};
   int code = 0;
-  pa_simple* stream =
-      lib->simpleNew(nullptr, "Kalbosh", kPaStreamPlayback, nullptr, "PC speaker", &format, nullptr, &attr, &code);
+  pa_simple* stream = lib->simpleNew(nullptr, "Kalbosh", kPaStreamPlayback, nullptr, "PC speaker", &format,
+                                     nullptr, &attr, &code);
   if (!stream) {
     error = "PulseAudio: " + lib->reason(code);
     return nullptr;

@@ -25,7 +25,9 @@ constexpr std::uint64_t firstSampleAtOrAfter(Cycles at) { return (at * kSampleRa
 
 // A divisor is heard when its tone lies below half the sample rate; the others (the 29999 Hz
 // rests, divisor 39, among them) are silence, not an alias.
-constexpr bool audibleDivisor(std::uint16_t divisor) { return divisor != 0 && divisor * kSampleRate / 2 > kPitHz; }
+constexpr bool audibleDivisor(std::uint16_t divisor) {
+  return divisor != 0 && divisor * kSampleRate / 2 > kPitHz;
+}
 
 class SpeakerSynth {
  public:
@@ -40,8 +42,8 @@ class SpeakerSynth {
   // samples before it.
   Cycles horizon(std::size_t count) const;
 
-  std::uint64_t position() const { return next_; }     // samples rendered so far
-  Cycles time() const { return sampleTime(next_); }    // machine time of the next sample
+  std::uint64_t position() const { return next_; }   // samples rendered so far
+  Cycles time() const { return sampleTime(next_); }  // machine time of the next sample
   // Nothing sounds, nothing is fading and no change waits: a jump in time would not be heard.
   bool quiet() const;
 
@@ -60,8 +62,8 @@ class SpeakerSynth {
   int level_ = 0;        // +1 high, -1 low, 0 at rest
   Cycles nextEdge_ = 0;
   std::uint16_t waveDivisor_ = 0;
-  bool wanted_ = false;  // the latest change asks for sound
-  bool resting_ = false; // the faded wave comes to rest at restAt_
+  bool wanted_ = false;   // the latest change asks for sound
+  bool resting_ = false;  // the faded wave comes to rest at restAt_
   Cycles restAt_ = 0;
 
   double sum_ = 0;   // the wave, summed from its steps

@@ -28,9 +28,15 @@ void sleepUntil(std::int64_t ns) {
 }
 
 // Machine times, sample counts and monotonic times run to days: the products need more than 64 bits.
-std::int64_t cyclesToNs(std::int64_t cycles) { return std::int64_t(__int128(cycles) * 1000000000 / std::int64_t(kPitHz)); }
-std::int64_t nsToCycles(std::int64_t ns) { return std::int64_t(__int128(ns) * std::int64_t(kPitHz) / 1000000000); }
-std::int64_t samplesToNs(std::int64_t samples) { return std::int64_t(__int128(samples) * 1000000000 / std::int64_t(kSampleRate)); }
+std::int64_t cyclesToNs(std::int64_t cycles) {
+  return std::int64_t(__int128(cycles) * 1000000000 / std::int64_t(kPitHz));
+}
+std::int64_t nsToCycles(std::int64_t ns) {
+  return std::int64_t(__int128(ns) * std::int64_t(kPitHz) / 1000000000);
+}
+std::int64_t samplesToNs(std::int64_t samples) {
+  return std::int64_t(__int128(samples) * 1000000000 / std::int64_t(kSampleRate));
+}
 
 // The least (or greatest) of the last N values.
 template <std::size_t N>
@@ -43,7 +49,8 @@ class RecentExtreme {
   std::int64_t value() const {
     const std::size_t n = std::min(count_, N);
     std::int64_t best = values_[0];
-    for (std::size_t i = 1; i < n; ++i) best = least_ ? std::min(best, values_[i]) : std::max(best, values_[i]);
+    for (std::size_t i = 1; i < n; ++i)
+      best = least_ ? std::min(best, values_[i]) : std::max(best, values_[i]);
     return best;
   }
 
@@ -124,7 +131,8 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 }
 
 void StreamingSoundOutput::run() {
-  const std::size_t block = std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
+  const std::size_t block =
+      std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
   const auto buffer = static_cast<std::int64_t>(std::max(sink_->bufferSamples(), 2 * block));
   // A block is rendered when the device holds this much, so that the write does not wait.
   const std::int64_t fillTarget = buffer - std::int64_t(block);
@@ -216,7 +224,8 @@ void StreamingSoundOutput::run() {
       if (!anchored) {
         offset = desired - std::int64_t(synth.time());
         anchored = true;
-      } else if (synth.quiet() && silentFor >= kCatchUpSilenceSamples && std::abs(current - desired) > kQuietSlackCycles) {
+      } else if (synth.quiet() && silentFor >= kCatchUpSilenceSamples &&
+                 std::abs(current - desired) > kQuietSlackCycles) {
         // Skip silence, but not past the next change, which would then come late.
         std::int64_t target = desired;
         if (target > current) {
@@ -246,7 +255,8 @@ void StreamingSoundOutput::run() {
         feed(toneEnd, 0);
         toneEnds = false;
       }
-      const double ms = double(heardNs - (originNs.value() + cyclesToNs(std::int64_t(synth.time()) + offset))) / 1e6;
+      const double ms =
+          double(heardNs - (originNs.value() + cyclesToNs(std::int64_t(synth.time()) + offset))) / 1e6;
       atomicAdd(latencySumMs_, ms);
       latencyCount_.fetch_add(1, std::memory_order_relaxed);
       atomicMax(latencyMaxMs_, ms);

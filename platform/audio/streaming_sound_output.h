@@ -15,11 +15,11 @@
 namespace kalbosh {
 
 struct SoundOutputStats {
-  long underruns = 0;         // the device ran dry
-  long droppedEvents = 0;     // the queue was full (the game pushed faster than the thread took)
-  long clockJumps = 0;        // the mapping of machine time to the device was set anew
+  long underruns = 0;      // the device ran dry
+  long droppedEvents = 0;  // the queue was full (the game pushed faster than the thread took)
+  long clockJumps = 0;     // the mapping of machine time to the device was set anew
   std::uint64_t samplesWritten = 0;
-  double latencyMeanMs = 0;   // from a moment of machine time to the moment its sound is heard
+  double latencyMeanMs = 0;  // from a moment of machine time to the moment its sound is heard
   double latencyMaxMs = 0;
 };
 
@@ -40,7 +40,7 @@ class StreamingSoundOutput : public SoundOutput {
     enum Kind : std::uint8_t { change, sync } kind = change;
     std::uint16_t divisor = 0;  // 0: off
     Cycles at = 0;
-    Cycles until = 0;           // a tone ends here unless another change comes first
+    Cycles until = 0;  // a tone ends here unless another change comes first
     std::int64_t monotonicNs = 0;
   };
 

@@ -100,12 +100,18 @@ void HeadlessHost::finishAfterEnd() {
 
 void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
   switch (cmd.kind) {
-    case ScriptCommand::Kind::clock: heldTime_ = cmd.time; break;
+    case ScriptCommand::Kind::clock:
+      heldTime_ = cmd.time;
+      break;
     case ScriptCommand::Kind::key:
       if (!ended_) pendingKeys_.insert(pendingKeys_.end(), cmd.keys.begin(), cmd.keys.end());
       break;
-    case ScriptCommand::Kind::screen: printScreen(); break;
-    case ScriptCommand::Kind::attrs: printAttrs(); break;
+    case ScriptCommand::Kind::screen:
+      printScreen();
+      break;
+    case ScriptCommand::Kind::attrs:
+      printAttrs();
+      break;
     case ScriptCommand::Kind::cursor:
       out_ << "cursor " << console_->page().row << ' ' << console_->page().column << '\n';
       break;
@@ -120,7 +126,8 @@ void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
       break;
     case ScriptCommand::Kind::wait:
     case ScriptCommand::Kind::idle:
-    case ScriptCommand::Kind::sound: break;  // the runner writes the sound when the run ends
+    case ScriptCommand::Kind::sound:
+      break;  // the runner writes the sound when the run ends
   }
 }
 

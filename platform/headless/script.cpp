@@ -51,15 +51,17 @@ const std::map<std::string, PcKey>& namedKeys() {
         {"ctrl+pgdn", PcKey::extended(scan::ctrlPageDown)},
         {"ctrlbreak", PcKey::ctrlBreak()},
     };
-    for (const char* none : {"ctrl+up", "ctrl+down", "alt+up", "alt+down", "alt+left", "alt+right", "alt+esc",
-                             "alt+backspace"})
+    for (const char* none :
+         {"ctrl+up", "ctrl+down", "alt+up", "alt+down", "alt+left", "alt+right", "alt+esc", "alt+backspace"})
       t[none] = PcKey::noCode();
     for (int n = 1; n <= 12; ++n) {
       const std::string f = "f" + std::to_string(n);
       const bool low = n <= 10;
       t[f] = PcKey::extended(scan::functionKey(n));
-      t["shift+" + f] = PcKey::extended(low ? scan::shiftF1 + n - 1 : (n == 11 ? scan::shiftF11 : scan::shiftF12));
-      t["ctrl+" + f] = PcKey::extended(low ? scan::ctrlF1 + n - 1 : (n == 11 ? scan::ctrlF11 : scan::ctrlF12));
+      t["shift+" + f] =
+          PcKey::extended(low ? scan::shiftF1 + n - 1 : (n == 11 ? scan::shiftF11 : scan::shiftF12));
+      t["ctrl+" + f] =
+          PcKey::extended(low ? scan::ctrlF1 + n - 1 : (n == 11 ? scan::ctrlF11 : scan::ctrlF12));
       t["alt+" + f] = PcKey::extended(low ? scan::altF1 + n - 1 : (n == 11 ? scan::altF11 : scan::altF12));
     }
     for (char c = 'A'; c <= 'Z'; ++c) {
@@ -147,7 +149,8 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
     }
     // Elsewhere a word that is a lone # starts a comment.
     std::vector<std::string_view> args = words(rest);
-    if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end()) args.erase(hash, args.end());
+    if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end())
+      args.erase(hash, args.end());
 
     if (verb == "key") {
       cmd.kind = ScriptCommand::Kind::key;
@@ -173,8 +176,8 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
       cmd.time = *t;
     } else {
       static const std::map<std::string_view, ScriptCommand::Kind> bare{
-          {"idle", ScriptCommand::Kind::idle},     {"screen", ScriptCommand::Kind::screen},
-          {"attrs", ScriptCommand::Kind::attrs},   {"cursor", ScriptCommand::Kind::cursor},
+          {"idle", ScriptCommand::Kind::idle},       {"screen", ScriptCommand::Kind::screen},
+          {"attrs", ScriptCommand::Kind::attrs},     {"cursor", ScriptCommand::Kind::cursor},
           {"palette", ScriptCommand::Kind::palette}, {"tones", ScriptCommand::Kind::tones}};
       auto it = bare.find(verb);
       if (it == bare.end()) return fail("unknown command '" + std::string(verb) + "'");

@@ -15,11 +15,11 @@ namespace kalbosh {
 struct ScriptCommand {
   enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound };
   Kind kind;
-  int line = 0;               // in the script, from 1
-  std::vector<PcKey> keys;    // key, type
-  Cycles cycles = 0;          // wait
-  TimeOfDay time{};           // clock
-  std::string file;           // sound
+  int line = 0;             // in the script, from 1
+  std::vector<PcKey> keys;  // key, type
+  Cycles cycles = 0;        // wait
+  TimeOfDay time{};         // clock
+  std::string file;         // sound
 };
 
 struct ScriptError {

@@ -33,13 +33,14 @@ void appendHex2(std::string& out, unsigned v) {
   out.push_back(digits[v & 15]);
 }
 
-std::uint32_t colourKey(ColourStrategy strategy, const std::array<std::uint8_t, 16>& palette, int colourNumber) {
+std::uint32_t colourKey(ColourStrategy strategy, const std::array<std::uint8_t, 16>& palette,
+                        int colourNumber) {
   if (strategy == ColourStrategy::trueColour) return egaRgb(palette[colourNumber]);
   return terminalIndexOf(colourNumber);
 }
 
-ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& palette, ColourStrategy strategy,
-                    int index, bool blinkVisible) {
+ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& palette,
+                    ColourStrategy strategy, int index, bool blinkVisible) {
   std::uint8_t code = view.page[index * 2];
   std::uint8_t attr = view.page[index * 2 + 1];
   if ((attr & 0x80) && !blinkVisible) code = 32;
@@ -122,7 +123,8 @@ void appendMove(std::string& out, FrontBuffer& front, int row, int column) {
   }
   if (front.cursorRow == row && front.cursorColumn >= 0 && front.cursorColumn < column) {
     std::string forward = "\x1b[";
-    if (column - front.cursorColumn > 1) appendNumber(forward, static_cast<unsigned>(column - front.cursorColumn));
+    if (column - front.cursorColumn > 1)
+      appendNumber(forward, static_cast<unsigned>(column - front.cursorColumn));
     forward += 'C';
     if (forward.size() < absolute.size()) absolute = forward;
   }
@@ -177,7 +179,8 @@ std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint
   return out;
 }
 
-std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy, PagePlacement placement) {
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
+                        PagePlacement placement) {
   std::string out;
   if (strategy != ColourStrategy::trueColour) {
     for (int n = 0; n < 16; ++n) {
@@ -204,7 +207,8 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrate
   // its placeholder): leaving them set now keeps the next frame to a move and a glyph.
   if (!out.empty() && view.cursorRow >= 1 && view.cursorRow <= kRows && view.cursorColumn >= 1 &&
       view.cursorColumn <= kColumns) {
-    ShownCell next = shownCell(view, view.palette, strategy, (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
+    ShownCell next = shownCell(view, view.palette, strategy,
+                               (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
     next.code = 'x';  // both colours matter for whatever comes
     appendColours(out, front, strategy, next);
   }

@@ -26,15 +26,15 @@ struct PagePlacement {
 
 // What the terminal shows for one cell of the page.
 struct ShownCell {
-  std::uint8_t code = 0;     // the code whose glyph is shown (a hidden blink phase shows 32)
-  std::uint32_t fg = 0;      // terminal colour index, or 0xRRGGBB with trueColour
+  std::uint8_t code = 0;  // the code whose glyph is shown (a hidden blink phase shows 32)
+  std::uint32_t fg = 0;   // terminal colour index, or 0xRRGGBB with trueColour
   std::uint32_t bg = 0;
   friend bool operator==(const ShownCell&, const ShownCell&) = default;
 };
 
 struct FrontBuffer {
   std::array<ShownCell, kRows * kColumns> cells{};
-  bool cellsKnown = false;  // false: the terminal's cells are unknown, repaint all of them
+  bool cellsKnown = false;                 // false: the terminal's cells are unknown, repaint all of them
   std::array<std::uint8_t, 16> palette{};  // display colours the terminal's palette holds
   bool paletteKnown = false;
   // The terminal's cursor and colour state as the last frame left them.

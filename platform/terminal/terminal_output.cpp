@@ -1,9 +1,9 @@
 #include "platform/terminal/terminal_output.h"
 
-#include <cerrno>
-
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace kalbosh {
 

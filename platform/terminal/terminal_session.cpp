@@ -1,15 +1,15 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
-
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
@@ -84,9 +84,12 @@ std::string TerminalSession::leaveBytes() const {
 void TerminalSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
   switch (writeAll(out_, bytes, stopWriting)) {
-    case WriteOutcome::written: return;
-    case WriteOutcome::interrupted: throw TerminalSignalled{pendingTermination()};
-    case WriteOutcome::gone: throw TerminalGone{};
+    case WriteOutcome::written:
+      return;
+    case WriteOutcome::interrupted:
+      throw TerminalSignalled{pendingTermination()};
+    case WriteOutcome::gone:
+      throw TerminalGone{};
   }
 }
 
@@ -133,8 +136,10 @@ void TerminalSession::startUpQueries() {
     }
     replies_.clear();
   }
-  if (linuxConsole_) strategy_ = ColourStrategy::linuxPalette;
-  else strategy_ = palette ? ColourStrategy::indexedPalette : ColourStrategy::trueColour;
+  if (linuxConsole_)
+    strategy_ = ColourStrategy::linuxPalette;
+  else
+    strategy_ = palette ? ColourStrategy::indexedPalette : ColourStrategy::trueColour;
   if (kitty) {
     decoder_.kittyProtocol = true;
     send(kKittyPush);
@@ -168,7 +173,8 @@ void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
       if (now >= deadlineNs) return;
       continue;
     }
-    timespec timeout{static_cast<time_t>((wake - now) / 1'000'000'000), static_cast<long>((wake - now) % 1'000'000'000)};
+    timespec timeout{static_cast<time_t>((wake - now) / 1'000'000'000),
+                     static_cast<long>((wake - now) % 1'000'000'000)};
     pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
     int r = ppoll(p, 2, &timeout, nullptr);
     if (r < 0) {
@@ -262,7 +268,8 @@ void TerminalSession::waitWhileTooSmall() {
 void TerminalSession::present(const ScreenView& view, Cycles) {
   // Most frames show what the last one showed: a comparison is far cheaper than a render.
   bool same = haveView_ && front_.cellsKnown && view.palette == lastView_.palette &&
-              view.blinkVisible == lastView_.blinkVisible && std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+              view.blinkVisible == lastView_.blinkVisible &&
+              std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
   if (same && pageFits(rows_, columns_)) {
     handleSignals();
     return;

@@ -3,14 +3,14 @@
 // queries, input, pacing, and the hand-back. It is the Display, the KeySource and the Host of
 // the terminal program.
 
+#include <termios.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <termios.h>
 
 #include "console/page.h"
 #include "console/ports.h"

@@ -3,9 +3,9 @@
 // main loop through a self-pipe, except where the process is about to die or stop: then an
 // async-signal-safe restore writes prepared bytes and puts the saved termios back.
 
-#include <string_view>
-
 #include <termios.h>
+
+#include <string_view>
 
 namespace kalbosh {
 

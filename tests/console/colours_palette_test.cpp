@@ -29,16 +29,14 @@ TEST_P(SetColours, WrittenCharactersTakeTheAttributeRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetColours,
-                         ::testing::Values(ColourCase{30, 1, 158},             // blinking yellow on blue
-                                           ColourCase{27, 1, 155},             // blinking light cyan on blue
+                         ::testing::Values(ColourCase{30, 1, 158},  // blinking yellow on blue
+                                           ColourCase{27, 1, 155},  // blinking light cyan on blue
                                            ColourCase{15, 2, 47},
-                                           ColourCase{7, 9, 23},               // no bright backgrounds
+                                           ColourCase{7, 9, 23},                // no bright backgrounds
                                            ColourCase{14, std::nullopt, 0x1E},  // background stays
                                            ColourCase{std::nullopt, 4, 0x47},   // foreground stays
-                                           ColourCase{16, 0, 0x80},
-                                           ColourCase{31, 15, 0xFF},
-                                           ColourCase{0, 0, 0x00},
-                                           ColourCase{0, 8, 0x00}));
+                                           ColourCase{16, 0, 0x80}, ColourCase{31, 15, 0xFF},
+                                           ColourCase{0, 0, 0x00}, ColourCase{0, 8, 0x00}));
 
 TEST(SetColours, ScrollAndClearUseTheColoursOfThatMoment) {
   FakeMachine m;

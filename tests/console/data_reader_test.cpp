@@ -14,7 +14,8 @@ using testing::errorRaisedBy;
 using testing::FakeMachine;
 
 struct DataMachine : FakeMachine {
-  explicit DataMachine(std::vector<std::string_view> lines) : FakeMachine(ConsoleOptions{".", std::move(lines)}) {}
+  explicit DataMachine(std::vector<std::string_view> lines)
+      : FakeMachine(ConsoleOptions{".", std::move(lines)}) {}
   std::string read() { return console.readDataItem(); }
 };
 

@@ -191,12 +191,12 @@ TEST_P(FitRule, ATextThatDoesNotFitMovesWholeToTheNextRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitRule,
-                         ::testing::Values(FitCase{75, 10, 11, 1, 11, 11},   // too long: next row
-                                           FitCase{75, 6, 10, 75, 10, 81},   // ends in 80: stays
-                                           FitCase{75, 7, 11, 1, 11, 8},     // one too many
-                                           FitCase{1, 80, 10, 1, 10, 81},    // a full row
-                                           FitCase{1, 100, 10, 1, 11, 21},   // longer than a row from 1
-                                           FitCase{2, 100, 11, 1, 12, 21},   // moved, then wrapped
+                         ::testing::Values(FitCase{75, 10, 11, 1, 11, 11},  // too long: next row
+                                           FitCase{75, 6, 10, 75, 10, 81},  // ends in 80: stays
+                                           FitCase{75, 7, 11, 1, 11, 8},    // one too many
+                                           FitCase{1, 80, 10, 1, 10, 81},   // a full row
+                                           FitCase{1, 100, 10, 1, 11, 21},  // longer than a row from 1
+                                           FitCase{2, 100, 11, 1, 12, 21},  // moved, then wrapped
                                            FitCase{80, 1, 10, 80, 10, 81}));
 
 TEST_F(PageRules, InThePendingWrapAnyTextGoesToTheNextRow) {
@@ -312,8 +312,8 @@ TEST_P(GlyphCode, IsWrittenLikeAnyCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, GlyphCode,
-                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                                           26, 27, 127, 255));
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                           25, 26, 27, 127, 255));
 
 struct ControlCase {
   int code;
@@ -334,16 +334,16 @@ TEST_P(ControlCode, MovesTheCursorAndWritesNoGlyph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ControlCode,
-                         ::testing::Values(ControlCase{7, 5, 10, 5, 10},     // beep
-                                           ControlCase{10, 5, 10, 6, 1},     // line feed
-                                           ControlCase{13, 5, 10, 6, 1},     // carriage return
-                                           ControlCase{11, 5, 10, 1, 1},     // home
-                                           ControlCase{28, 5, 10, 5, 11},    // right
-                                           ControlCase{29, 5, 10, 5, 9},     // left
-                                           ControlCase{30, 5, 10, 4, 10},    // up
-                                           ControlCase{31, 5, 10, 6, 10},    // down
-                                           ControlCase{29, 5, 1, 5, 1},      // left edge
-                                           ControlCase{30, 1, 10, 1, 10},    // top edge
+                         ::testing::Values(ControlCase{7, 5, 10, 5, 10},       // beep
+                                           ControlCase{10, 5, 10, 6, 1},       // line feed
+                                           ControlCase{13, 5, 10, 6, 1},       // carriage return
+                                           ControlCase{11, 5, 10, 1, 1},       // home
+                                           ControlCase{28, 5, 10, 5, 11},      // right
+                                           ControlCase{29, 5, 10, 5, 9},       // left
+                                           ControlCase{30, 5, 10, 4, 10},      // up
+                                           ControlCase{31, 5, 10, 6, 10},      // down
+                                           ControlCase{29, 5, 1, 5, 1},        // left edge
+                                           ControlCase{30, 1, 10, 1, 10},      // top edge
                                            ControlCase{31, 25, 10, 25, 10}));  // bottom edge
 
 TEST_F(PageRules, TabAdvancesWithBlanksToTheNextStop) {

@@ -36,9 +36,9 @@ TEST_P(PauseLoop, CountsFromOnePastTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PauseLoop,
-                         ::testing::Values(PauseCase{2000, 2001, 2000}, PauseCase{1, 2, 1}, PauseCase{1200, 1201, 1200},
-                                           PauseCase{5200, 5201, 5200}, PauseCase{0.5f, 1, 0},
-                                           PauseCase{0, 1, 0}, PauseCase{-3, 1, 0}));
+                         ::testing::Values(PauseCase{2000, 2001, 2000}, PauseCase{1, 2, 1},
+                                           PauseCase{1200, 1201, 1200}, PauseCase{5200, 5201, 5200},
+                                           PauseCase{0.5f, 1, 0}, PauseCase{0, 1, 0}, PauseCase{-3, 1, 0}));
 
 TEST(PauseLoop, TwoThousandPassesTakeAboutATenthOfASecondOfMachineTime) {
   FakeMachine m;

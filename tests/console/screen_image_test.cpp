@@ -1,6 +1,6 @@
 // loadScreenImage: pictures into the colour text memory, their errors, and hostile headers.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,7 +165,8 @@ TEST_F(ScreenImage, AFileThatMayNotBeReadRaises75) {
     return;
   }
   // Root reads every file: load it as an ordinary user in a child process.
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_exec |
                                                std::filesystem::perms::others_exec);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -191,7 +192,7 @@ TEST_F(ScreenImage, AFileLockedByAnotherProgramRaises70) {
   // A lock of its own open file description stands for another program's lock.
   const int fd = ::open((dir / "pic").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
@@ -206,8 +207,8 @@ TEST_F(ScreenImage, AFileLockedByAnotherProgramRaises70) {
 struct Hostile {
   const char* what;
   std::uint16_t segment, offset, length;
-  std::size_t fileBytes;  // payload bytes in the file
-  long storedAt;          // memory offset of the first stored byte, -1 for none
+  std::size_t fileBytes;    // payload bytes in the file
+  long storedAt;            // memory offset of the first stored byte, -1 for none
   std::size_t firstStored;  // index of the first payload byte stored
   std::size_t storedCount;
   int error;
@@ -249,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"length beyond the file outside", 0xD000, 0, 0xFFFF, 100, -1, 0, 0, error::badFileMode}),
     [](const ::testing::TestParamInfo<Hostile>& info) {
       std::string s;
-      for (const char* p = info.param.what; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      for (const char* p = info.param.what; *p; ++p)
+        s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return s;
     });
 

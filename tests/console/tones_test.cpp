@@ -50,7 +50,8 @@ TEST_F(Tones, BoardRhythmTickByTick) {
   ASSERT_EQ(started.size(), 10u);
   const Cycles t0 = started[0].at;
   auto tick = [&](Cycles at) -> long long {
-    return at >= t0 ? static_cast<long long>((at - t0) / kTick) : -1 - static_cast<long long>((t0 - at - 1) / kTick);
+    return at >= t0 ? static_cast<long long>((at - t0) / kTick)
+                    : -1 - static_cast<long long>((t0 - at - 1) / kTick);
   };
 
   const long long starts[10] = {0, 66, 198, 264, 396, 462, 594, 660, 792, 858};

@@ -30,8 +30,8 @@ struct FaqEnd : ::testing::Test {
 };
 
 TEST_F(FaqEnd, F1ShowsTheTextsAndEscReturnsToTheTitle) {
-  Transcript t = runScript("idle\nkey F1\nidle\nscreen\nwait 50\nscreen\nattrs\nkey Esc\nidle\nscreen\nattrs\n",
-                           pictures.path());
+  Transcript t = runScript(
+      "idle\nkey F1\nidle\nscreen\nwait 50\nscreen\nattrs\nkey Esc\nidle\nscreen\nattrs\n", pictures.path());
   ASSERT_EQ(t.status, 0) << t.err;
   ASSERT_EQ(t.screens.size(), 3u);
   const PageBytes faq = pictures.page("kalbosh.QZ2");
@@ -39,11 +39,13 @@ TEST_F(FaqEnd, F1ShowsTheTextsAndEscReturnsToTheTitle) {
   // The first poll comes before any text: the bare picture.
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c)
-      ASSERT_EQ(cells(t.screens[0], r, c, 1), std::u32string(1, cp437Glyph(pageChar(faq, r, c)))) << r << "," << c;
+      ASSERT_EQ(cells(t.screens[0], r, c, 1), std::u32string(1, cp437Glyph(pageChar(faq, r, c))))
+          << r << "," << c;
   for (const Line& l : kSample) {
     int n = static_cast<int>(std::string_view(l.text).size());
     EXPECT_EQ(cells(t.screens[1], l.row, l.column, n), glyphs(l.text)) << l.text;
-    for (int c = l.column; c < l.column + n; ++c) EXPECT_EQ(attribute(t.attrs[0], l.row, c), l.attribute) << l.text;
+    for (int c = l.column; c < l.column + n; ++c)
+      EXPECT_EQ(attribute(t.attrs[0], l.row, c), l.attribute) << l.text;
   }
   // Nothing scrolled: row 24 and row 25 are the picture's.
   for (int c = 1; c <= 80; ++c) {
@@ -53,7 +55,8 @@ TEST_F(FaqEnd, F1ShowsTheTextsAndEscReturnsToTheTitle) {
   // Esc went back through the start-up: the title picture, and the program still runs.
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
-      ASSERT_EQ(cells(t.screens[2], r, c, 1), std::u32string(1, cp437Glyph(pageChar(title, r, c)))) << r << "," << c;
+      ASSERT_EQ(cells(t.screens[2], r, c, 1), std::u32string(1, cp437Glyph(pageChar(title, r, c))))
+          << r << "," << c;
       ASSERT_EQ(attribute(t.attrs[1], r, c), pageAttr(title, r, c)) << r << "," << c;
     }
   EXPECT_FALSE(t.ended);
@@ -67,7 +70,8 @@ TEST_F(FaqEnd, KeyWaitingBehindF1LeavesTheFaqAtOnce) {
   ASSERT_EQ(t.attrs.size(), 1u);
   const PageBytes title = pictures.page("KALBOSH.QZ1");
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) ASSERT_EQ(attribute(t.attrs[0], r, c), pageAttr(title, r, c)) << r << "," << c;
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(attribute(t.attrs[0], r, c), pageAttr(title, r, c)) << r << "," << c;
 }
 
 }  // namespace

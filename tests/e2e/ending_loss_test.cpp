@@ -41,7 +41,8 @@ TEST_F(LossEnd, RevealsTheWordOverCopiesInRandomColours) {
       int foreground = sevenths(state) + 7;
       ASSERT_EQ(cells(screen, r, c, 5), glyphs(kFirstSecret)) << "row " << r << " column " << c;
       for (int k = 0; k < 5; ++k)
-        ASSERT_EQ(attribute(attrs, r, c + k), background * 16 + foreground) << "row " << r << " column " << c + k;
+        ASSERT_EQ(attribute(attrs, r, c + k), background * 16 + foreground)
+            << "row " << r << " column " << c + k;
       ASSERT_NE(background, foreground);
     }
   EXPECT_EQ(copies, 384);

@@ -13,8 +13,8 @@
 
 #include "console/cp437.h"
 #include "platform/headless/headless_runner.h"
-#include "tests/support/picture_folder.h"
 #include "tests/support/game_pictures.h"
+#include "tests/support/picture_folder.h"
 
 namespace kalbosh::testing {
 
@@ -101,7 +101,8 @@ inline std::u32string decodeUtf8(const std::string& s) {
     auto b = static_cast<unsigned char>(s[i]);
     int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
     char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (int k = 1; k <= extra && i + k < s.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out += cp;
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -160,11 +161,14 @@ inline Transcript runScript(const std::string& script, const std::filesystem::pa
 
 // Glyphs of row `row` (1-based) from column `column`, `count` of them.
 inline std::u32string cells(const std::vector<std::u32string>& screen, int row, int column, int count) {
-  return screen.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
+  return screen.at(static_cast<std::size_t>(row - 1))
+      .substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
 }
 
 inline int attribute(const std::vector<std::string>& attrs, int row, int column) {
-  return std::stoi(attrs.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>((column - 1) * 2), 2), nullptr, 16);
+  return std::stoi(
+      attrs.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>((column - 1) * 2), 2),
+      nullptr, 16);
 }
 
 inline std::uint8_t pageChar(const PageBytes& p, int row, int column) {

@@ -12,22 +12,22 @@ TEST(EndingSession, TitleFaqWinLossAndEsc) {
   const std::string script =
       "clock 12:00:00.50\n"
       "idle\n"
-      "key F1\n"          // the questions and answers
+      "key F1\n"  // the questions and answers
       "wait 50\n"
-      "screen\n"          // 0: the FAQ texts
-      "key Esc\n"         // back through the start-up to the title
+      "screen\n"   // 0: the FAQ texts
+      "key Esc\n"  // back through the start-up to the title
       "idle\n"
-      "attrs\n"           // 0: the title picture
-      "key Enter\n"       // game 1, against SHIRT
+      "attrs\n"      // 0: the title picture
+      "key Enter\n"  // game 1, against SHIRT
       "idle\n"
       "type shirt\n"
       "key Enter\n"
-      "idle\n"            // the prompt loop's first poll
+      "idle\n"  // the prompt loop's first poll
       "wait 100\n"
-      "screen\n"          // 1: banner and prompt
-      "key Space\n"       // game 2, against PRIOR
+      "screen\n"     // 1: banner and prompt
+      "key Space\n"  // game 2, against PRIOR
       "idle\n"
-      "palette\n"         // 0
+      "palette\n"  // 0
       "type sheet\nkey Enter\nidle\n"
       "type qqqqq\nkey Enter\nidle\n"
       "type qqqqq\nkey Enter\nidle\n"
@@ -35,13 +35,13 @@ TEST(EndingSession, TitleFaqWinLossAndEsc) {
       "type qqqqq\nkey Enter\nidle\n"
       "type qqqqq\nkey Enter\n"
       "wait 3000\n"
-      "screen\n"          // 2: the loss screen
-      "attrs\n"           // 1
-      "idle\n"            // game 3 asks for its first guess at once
-      "screen\n"          // 3
+      "screen\n"  // 2: the loss screen
+      "attrs\n"   // 1
+      "idle\n"    // game 3 asks for its first guess at once
+      "screen\n"  // 3
       "key Esc\n"
       "idle\n"
-      "screen\n";         // 4: the farewell
+      "screen\n";  // 4: the farewell
   Transcript t = runScript(script, pictures.path());
   ASSERT_EQ(t.status, 0) << t.err;
   ASSERT_EQ(t.screens.size(), 5u);
@@ -54,13 +54,15 @@ TEST(EndingSession, TitleFaqWinLossAndEsc) {
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(attribute(t.attrs[0], 12, c), pageAttr(title, 12, c));
 
   for (int n = 1; n <= 6; ++n)
-    EXPECT_EQ(cells(t.screens[1], 18 + n, 1, static_cast<int>(winBannerLine(n).size())), glyphs(winBannerLine(n)));
+    EXPECT_EQ(cells(t.screens[1], 18 + n, 1, static_cast<int>(winBannerLine(n).size())),
+              glyphs(winBannerLine(n)));
   EXPECT_EQ(cells(t.screens[1], 18, 28, 24), glyphs("PRESS ANY KEY TO GO BACK"));
 
   ASSERT_EQ(t.palettes.size(), 1u);
   EXPECT_EQ(t.palettes[0][0], 0);
 
-  EXPECT_EQ(cells(t.screens[2], 25, 14, 55), glyphs("SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"PRIOR\"."));
+  EXPECT_EQ(cells(t.screens[2], 25, 14, 55),
+            glyphs("SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"PRIOR\"."));
   for (int c = 14; c <= 68; ++c) EXPECT_EQ(attribute(t.attrs[1], 25, c), 0x8E);
   std::uint32_t state = kStateAfterSecondChoice;
   for (int r = 1; r <= 3; ++r) {

@@ -17,8 +17,9 @@ struct WinEnd : ::testing::Test {
 TEST_F(WinEnd, BannerRisesOverTheLastPictureAndThePromptBlinksAboveIt) {
   // The first idle after the guess is the prompt loop's first look at the keyboard, before it
   // has drawn anything; a moment later the prompt stands on row 18.
-  Transcript t = runScript(toWin() + "idle\nscreen\nattrs\nwait 200\nscreen\nattrs\nkey x\nidle\nscreen\npalette\n",
-                           pictures.path());
+  Transcript t =
+      runScript(toWin() + "idle\nscreen\nattrs\nwait 200\nscreen\nattrs\nkey x\nidle\nscreen\npalette\n",
+                pictures.path());
   ASSERT_EQ(t.status, 0) << t.err;
   ASSERT_EQ(t.screens.size(), 3u);
   ASSERT_EQ(t.attrs.size(), 2u);
@@ -40,12 +41,14 @@ TEST_F(WinEnd, BannerRisesOverTheLastPictureAndThePromptBlinksAboveIt) {
     }
     // Row 25 keeps the last picture's bottom row; rows 1 to 18 show its rows 7 to 24.
     for (int c = 1; c <= 80; ++c) {
-      EXPECT_EQ(cells(screen, 25, c, 1), std::u32string(1, cp437Glyph(pageChar(win1, 25, c)))) << "column " << c;
+      EXPECT_EQ(cells(screen, 25, c, 1), std::u32string(1, cp437Glyph(pageChar(win1, 25, c))))
+          << "column " << c;
       EXPECT_EQ(attribute(attrs, 25, c), pageAttr(win1, 25, c)) << "column " << c;
     }
     for (int r = 1; r <= 17; ++r)
       for (int c = 1; c <= 80; ++c) {
-        ASSERT_EQ(cells(screen, r, c, 1), std::u32string(1, cp437Glyph(pageChar(win1, r + 6, c)))) << "row " << r << " column " << c;
+        ASSERT_EQ(cells(screen, r, c, 1), std::u32string(1, cp437Glyph(pageChar(win1, r + 6, c))))
+            << "row " << r << " column " << c;
         ASSERT_EQ(attribute(attrs, r, c), pageAttr(win1, r + 6, c)) << "row " << r << " column " << c;
       }
   }
@@ -88,7 +91,8 @@ TEST_F(WinEnd, KeyDuringTheFlashIsTakenByThePromptsFirstPoll) {
   // The guess's five boxes sound for about 1.7 s; at 2 s the flash is running. The letter typed
   // then waits through the frames and the banner and ends the prompt loop at once: the next game
   // begins with an empty guess field.
-  Transcript t = runScript(toWin() + "tones\nwait 2000\ntype a\nidle\nscreen\npalette\ntones\n", pictures.path());
+  Transcript t =
+      runScript(toWin() + "tones\nwait 2000\ntype a\nidle\nscreen\npalette\ntones\n", pictures.path());
   ASSERT_EQ(t.status, 0) << t.err;
   ASSERT_EQ(t.screens.size(), 1u);
   EXPECT_EQ(cells(t.screens[0], 2, 3, 7), glyphs("KALBOSH"));

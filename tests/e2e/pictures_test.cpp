@@ -10,9 +10,9 @@
 
 #include "platform/headless/headless_runner.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/game_pictures.h"
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
-#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -54,8 +54,7 @@ TEST_P(PictureLoads, FillsThePageWithTheGamesLoader) {
 }
 
 // The names as the game spells them.
-INSTANTIATE_TEST_SUITE_P(Pictures, PictureLoads,
-                         ::testing::ValuesIn(testing::kGamePictures),
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureLoads, ::testing::ValuesIn(testing::kGamePictures),
                          [](const auto& info) { return testing::pictureTestName(info.param); });
 
 TEST(Pictures, NamesMatchRegardlessOfCase) {

@@ -21,7 +21,8 @@ using testing::runIn;
 class HeadlessProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::writeMemoryImage(dir / "kalbosh.qz1", {0xFD, 0xB800, 0, 4000}, testing::uniformCells(2000, 176, 0x1E));
+    testing::writeMemoryImage(dir / "kalbosh.qz1", {0xFD, 0xB800, 0, 4000},
+                              testing::uniformCells(2000, 176, 0x1E));
   }
   void script(const std::string& text) { std::ofstream(dir / "script.txt") << text; }
   TempDir dir;

@@ -90,17 +90,17 @@ TEST_F(Runner, ScreenAttrsCursorAndPaletteOfTheTitle) {
 
 TEST_F(Runner, EscOnTheTitleEndsTheRunAndLaterCommandsShowTheFinalState) {
   withTitle();
-  const ScriptRun r = run(
-      "idle\n"
-      "key Esc\n"
-      "idle\n"
-      "cursor\n"
-      "key a\n"
-      "wait 1000\n"
-      "screen\n"
-      "attrs\n"
-      "cursor\n"
-      "palette\n");
+  const ScriptRun r =
+      run("idle\n"
+          "key Esc\n"
+          "idle\n"
+          "cursor\n"
+          "key a\n"
+          "wait 1000\n"
+          "screen\n"
+          "attrs\n"
+          "cursor\n"
+          "palette\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(plainLines(r), (std::vector<std::string>{"ended", "cursor 3 1", "cursor 3 1", kDefaultPalette}));
   const auto screen = block(r, "screen");
@@ -202,15 +202,11 @@ TEST_P(UnreadableScript, ExitsWith2NamingTheLineAndRunsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnreadableScript,
-                         ::testing::Values(BadScript{"screen\nfrobnicate\n", 2},
-                                           BadScript{"key F13\n", 1},
+                         ::testing::Values(BadScript{"screen\nfrobnicate\n", 2}, BadScript{"key F13\n", 1},
                                            BadScript{"screen\n\n# c\nkey a Ctrl+1\n", 4},
-                                           BadScript{"key Code:0\n", 1},
-                                           BadScript{"key Code:256\n", 1},
-                                           BadScript{"key Enterr\n", 1},
-                                           BadScript{"cursor\nwait soon\n", 2},
-                                           BadScript{"clock 25:00:00.00\n", 1},
-                                           BadScript{"Screen\n", 1}));
+                                           BadScript{"key Code:0\n", 1}, BadScript{"key Code:256\n", 1},
+                                           BadScript{"key Enterr\n", 1}, BadScript{"cursor\nwait soon\n", 2},
+                                           BadScript{"clock 25:00:00.00\n", 1}, BadScript{"Screen\n", 1}));
 
 }  // namespace
 }  // namespace kalbosh

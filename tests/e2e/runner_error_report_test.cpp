@@ -15,12 +15,14 @@ using testing::block;
 using testing::plainLines;
 
 bool shows(const std::vector<std::string>& screen, std::string_view text) {
-  return std::any_of(screen.begin(), screen.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  return std::any_of(screen.begin(), screen.end(),
+                     [&](const std::string& r) { return r.find(text) != std::string::npos; });
 }
 
 TEST(RunnerErrorReport, AMissingWinPictureEndsThroughTheReportAfterAKey) {
   testing::TempDir dir;
-  for (const char* name : {"KALBOSH.QZ1", "kalbosh.QZ2", "win2.bsv", "win3.bsv", "win4.bsv", "win5.bsv", "win6.bsv"})
+  for (const char* name :
+       {"KALBOSH.QZ1", "kalbosh.QZ2", "win2.bsv", "win3.bsv", "win4.bsv", "win5.bsv", "win6.bsv"})
     testing::writeMemoryImage(dir / name, {0xFD, 0xB800, 0, 4000}, testing::uniformCells(2000, 'P', 0x1F));
   // At this held time of day the first game's secret word is SHIRT.
   const auto r = testing::runScript(

@@ -51,10 +51,13 @@ std::vector<Named> allNames() {
   } rows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
   for (const auto& row : rows)
     for (int i = 0; row.letters[i]; ++i)
-      t.push_back({std::string("Alt+") + row.letters[i], PcKey::extended(static_cast<std::uint8_t>(row.firstScan + i))});
-  for (int d = 1; d <= 9; ++d) t.push_back({"Alt+" + std::to_string(d), PcKey::extended(static_cast<std::uint8_t>(119 + d))});
+      t.push_back({std::string("Alt+") + row.letters[i],
+                   PcKey::extended(static_cast<std::uint8_t>(row.firstScan + i))});
+  for (int d = 1; d <= 9; ++d)
+    t.push_back({"Alt+" + std::to_string(d), PcKey::extended(static_cast<std::uint8_t>(119 + d))});
   t.push_back({"Alt+0", PcKey::extended(129)});
-  for (const char* none : {"Ctrl+Up", "Ctrl+Down", "Alt+Up", "Alt+Down", "Alt+Left", "Alt+Right", "Alt+Esc", "Alt+Backspace"})
+  for (const char* none :
+       {"Ctrl+Up", "Ctrl+Down", "Alt+Up", "Alt+Down", "Alt+Left", "Alt+Right", "Alt+Esc", "Alt+Backspace"})
     t.push_back({none, PcKey::noCode()});
   return t;
 }
@@ -72,8 +75,8 @@ TEST(KeyNames, EveryNameGivesItsPcKey) {
 }
 
 TEST(KeyNames, NamesOutsideTheListAreRefused) {
-  for (const char* bad : {"", "F0", "F13", "Code:0", "Code:256", "Code:", "Code:x", "Ctrl+1", "Alt+F13", "Enterr",
-                          "Shift+A", "é", "ab"})
+  for (const char* bad : {"", "F0", "F13", "Code:0", "Code:256", "Code:", "Code:x", "Ctrl+1", "Alt+F13",
+                          "Enterr", "Shift+A", "é", "ab"})
     EXPECT_FALSE(keyFromName(bad)) << bad;
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_pictures.h"
 #include "tests/support/memory_image_file.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -33,8 +33,8 @@ class StartupFlow : public ::testing::Test {
   }
   ScriptRun run(std::string_view script) { return testing::runScript(script, dir.path()); }
   static bool showsTitle(const std::vector<std::string>& screen) {
-    return screen.size() == 25 &&
-           std::all_of(screen.begin(), screen.end(), [](const std::string& r) { return r == std::string(80, 'T'); });
+    return screen.size() == 25 && std::all_of(screen.begin(), screen.end(),
+                                              [](const std::string& r) { return r == std::string(80, 'T'); });
   }
   static bool showsRow(const std::vector<std::string>& screen, std::string_view text) {
     return std::any_of(screen.begin(), screen.end(),

@@ -1,5 +1,6 @@
 // The kalbosh program's command line, and its refusal to run without a terminal.
 #include <gtest/gtest.h>
+
 #include <string>
 
 #include "tests/support/shell_command.h"
@@ -17,8 +18,8 @@ struct Outcome {
 // Runs kalbosh with `arguments` and standard input from /dev/null, in a fresh folder.
 Outcome kalbosh(const std::string& arguments) {
   testing::TempDir dir;
-  const testing::CommandOutcome run =
-      testing::runIn(dir.path(), testing::quoted(KALBOSH_TERMINAL_BIN) + " " + arguments + " </dev/null 2>stderr");
+  const testing::CommandOutcome run = testing::runIn(
+      dir.path(), testing::quoted(KALBOSH_TERMINAL_BIN) + " " + arguments + " </dev/null 2>stderr");
   return {run.status, run.out, testing::readFile(dir / "stderr")};
 }
 

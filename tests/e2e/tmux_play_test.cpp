@@ -2,6 +2,8 @@
 // left on the screen at the end, and the terminal settings before and after.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,9 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +54,8 @@ std::u32string decodeUtf8(const std::string& s) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
     char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
-    for (int k = 1; k < length && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    for (int k = 1; k < length && i + k < s.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
     out += cp;
     i += static_cast<std::size_t>(length);
   }
@@ -162,7 +162,8 @@ std::vector<std::u32string> headlessScreen(const std::string& script) {
   std::string text = script + "screen\n";
   [[maybe_unused]] auto written = write(fd, text.data(), text.size());
   close(fd);
-  std::string out = run("cd " + quoted(KALBOSH_PICTURE_DIR) + " && " + quoted(KALBOSH_HEADLESS_BIN) + " " + pattern);
+  std::string out =
+      run("cd " + quoted(KALBOSH_PICTURE_DIR) + " && " + quoted(KALBOSH_HEADLESS_BIN) + " " + pattern);
   std::remove(pattern);
   std::vector<std::u32string> rows;
   std::stringstream lines(out);
@@ -220,14 +221,17 @@ class TmuxPlay : public ::testing::Test {
   // Starts the program with its pid recorded, and the settings and status written afterwards.
   void start() {
     std::string d = quoted(terminal_.dir().string());
-    terminal_.enter("cd " + quoted(KALBOSH_PICTURE_DIR) + "; stty -g > " + d + "/before; sh -c 'echo $$ > " + d +
-                    "/pid; exec " + KALBOSH_TERMINAL_BIN + "'; echo \"status $?\"; stty -g > " + d + "/after");
+    terminal_.enter("cd " + quoted(KALBOSH_PICTURE_DIR) + "; stty -g > " + d + "/before; sh -c 'echo $$ > " +
+                    d + "/pid; exec " + KALBOSH_TERMINAL_BIN + "'; echo \"status $?\"; stty -g > " + d +
+                    "/after");
   }
   bool titleShown() {
     return TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), title_); }, 10s);
   }
   bool ended() {
-    return TmuxTerminal::waitFor([&] { return fs::exists(terminal_.dir() / "after") && !readFile(terminal_.dir() / "after").empty(); }, 10s);
+    return TmuxTerminal::waitFor(
+        [&] { return fs::exists(terminal_.dir() / "after") && !readFile(terminal_.dir() / "after").empty(); },
+        10s);
   }
   std::string settings(const char* which) { return readFile(terminal_.dir() / which); }
 
@@ -287,7 +291,8 @@ TEST_P(TmuxSignal, TerminalSettingsComeBack) {
   EXPECT_EQ(settings("after"), settings("before"));
   // Off the alternate screen: the command line that started the program is visible again.
   EXPECT_NE(terminal_.text().find("stty -g"), std::string::npos);
-  EXPECT_NE(terminal_.text().find("status " + std::to_string(128 + GetParam())), std::string::npos) << terminal_.text();
+  EXPECT_NE(terminal_.text().find("status " + std::to_string(128 + GetParam())), std::string::npos)
+      << terminal_.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignal, ::testing::Values(SIGTERM, SIGHUP),

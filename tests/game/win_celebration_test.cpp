@@ -111,7 +111,8 @@ TEST_F(WinCelebration, BannerStandsOnRows19To24AbovePictureRow25) {
     const Text& line = winBannerLine(n);
     for (int c = 1; c <= 80; ++c) {
       if (c <= static_cast<int>(line.size())) {
-        EXPECT_EQ(cellChar(page(), row, c), static_cast<std::uint8_t>(line[c - 1])) << "row " << row << " column " << c;
+        EXPECT_EQ(cellChar(page(), row, c), static_cast<std::uint8_t>(line[c - 1]))
+            << "row " << row << " column " << c;
         EXPECT_EQ(cellAttr(page(), row, c), colours[n - 1]) << "row " << row << " column " << c;
       } else {
         EXPECT_EQ(cellChar(page(), row, c), ' ') << "row " << row << " column " << c;
@@ -191,7 +192,8 @@ TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
       EXPECT_EQ(rowText(page(), c.rowBase + 1, col, 5), middle);
       EXPECT_EQ(rowText(page(), c.rowBase + 2, col, 5), "\xC0\xC4\xC4\xC4\xD9");
       for (int r = c.rowBase; r <= c.rowBase + 2; ++r)
-        for (int x = col; x < col + 5; ++x) EXPECT_EQ(cellAttr(page(), r, x), 0x2F) << "row " << r << " col " << x;
+        for (int x = col; x < col + 5; ++x)
+          EXPECT_EQ(cellAttr(page(), r, x), 0x2F) << "row " << r << " col " << x;
     }
     // Rows next to the flashed row are untouched.
     EXPECT_EQ(cellChar(page(), c.rowBase - 1, 30), ' ');
@@ -232,10 +234,10 @@ TEST_F(WinCelebration, PlaysTheFlashsSeventyFiveTonesThenTheFramesTones) {
     }
   ASSERT_EQ(expected.size(), 75u);
   const int f591 = 1193180 / 591, f555 = 1193180 / 555, f595 = 1193180 / 595, rest = 1193180 / 29999;
-  const std::vector<Tone> frames = {
-      {f591, 66}, {rest, 33},  {f555, 99}, {rest, 33}, {rest, 528}, {f591, 66}, {rest, 33},
-      {f555, 99}, {rest, 528}, {f591, 66}, {rest, 33}, {f591, 99},  {rest, 33}, {f591, 33},
-      {rest, 33}, {f595, 66},  {rest, 66}, {f591, 66}, {rest, 66},  {f555, 99}, {rest, 66}};
+  const std::vector<Tone> frames = {{f591, 66}, {rest, 33}, {f555, 99},  {rest, 33}, {rest, 528}, {f591, 66},
+                                    {rest, 33}, {f555, 99}, {rest, 528}, {f591, 66}, {rest, 33},  {f591, 99},
+                                    {rest, 33}, {f591, 33}, {rest, 33},  {f595, 66}, {rest, 66},  {f591, 66},
+                                    {rest, 66}, {f555, 99}, {rest, 66}};
   expected.insert(expected.end(), frames.begin(), frames.end());
   std::vector<Tone> played;
   for (const auto& t : m->speaker.tones()) played.push_back({t.divisor, t.length});
@@ -251,10 +253,10 @@ TEST_F(WinCelebration, FramesShowTheirPicturesInOrderWithEntry0Changes) {
     Shown between;
     Shown after;
   };
-  const std::vector<Step> steps = {
-      {{0, 1}, {1, 1}}, {{1, 0}, {2, 0}}, {{2, 1}, {3, 1}}, {{3, 0}, {4, 0}}, {{4, 1}, {3, 1}},
-      {{3, 9}, {2, 9}}, {{2, 1}, {1, 1}}, {{1, 2}, {4, 2}}, {{4, 1}, {5, 1}}, {{5, 2}, {6, 2}},
-      {{6, 1}, {5, 1}}, {{5, 2}, {4, 2}}, {{4, 0}, {1, 0}}};
+  const std::vector<Step> steps = {{{0, 1}, {1, 1}}, {{1, 0}, {2, 0}}, {{2, 1}, {3, 1}}, {{3, 0}, {4, 0}},
+                                   {{4, 1}, {3, 1}}, {{3, 9}, {2, 9}}, {{2, 1}, {1, 1}}, {{1, 2}, {4, 2}},
+                                   {{4, 1}, {5, 1}}, {{5, 2}, {6, 2}}, {{6, 1}, {5, 1}}, {{5, 2}, {4, 2}},
+                                   {{4, 0}, {1, 0}}};
   const auto& shown = m->display.shown;
   std::size_t i = 0;
   ASSERT_FALSE(shown.empty());

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 class AlsaOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) GTEST_SKIP() << "libasound.so.2 cannot be opened here";
+    if (!dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+      GTEST_SKIP() << "libasound.so.2 cannot be opened here";
     char pattern[] = "/tmp/kalbosh-alsa-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -33,7 +34,9 @@ class AlsaOutput : public ::testing::Test {
     std::ofstream(dir_ / "asound.conf") << "pcm.!default {\n"
                                            "  type file\n"
                                            "  slave.pcm { type null }\n"
-                                           "  file \"" << capture_.string() << "\"\n"
+                                           "  file \""
+                                        << capture_.string()
+                                        << "\"\n"
                                            "  format \"raw\"\n"
                                            "}\n";
     setenv("ALSA_CONFIG_PATH", (dir_ / "asound.conf").c_str(), 1);
@@ -57,7 +60,8 @@ class AlsaOutput : public ::testing::Test {
 TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
   // A row of five marks: each box's tone for 2 clock ticks (66 player ticks) and a 29999 Hz rest
   // for 4 (132), in the player's rhythm: one box every 198 player ticks.
-  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(99), divisorOf(800), divisorOf(400)};
+  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(99), divisorOf(800),
+                                 divisorOf(400)};
   const Cycles rowStart = kPitHz / 4;
   const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
   std::vector<SpeakerCall> calls;
@@ -73,7 +77,8 @@ TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
     sweep.push_back(divisorOf(50 + t + 1999));
     sweep.push_back(divisorOf(48 + 3 * t + 1999));
   }
-  for (std::size_t k = 0; k < sweep.size(); ++k) calls.push_back({sweepStart + k * kPlayerTickCycles, sweep[k], 1});
+  for (std::size_t k = 0; k < sweep.size(); ++k)
+    calls.push_back({sweepStart + k * kPlayerTickCycles, sweep[k], 1});
   calls.push_back({sweepStart + sweep.size() * kPlayerTickCycles, 0, 0});
 
   {

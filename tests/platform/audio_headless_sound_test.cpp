@@ -32,7 +32,9 @@ Wav readWav(const fs::path& path) {
   Wav w;
   w.fileSize = b.size();
   if (b.size() < 44) return w;
-  auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8); };
+  auto u16 = [&](std::size_t at) {
+    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+  };
   auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
   w.riff = b.substr(0, 4);
   w.riffSize = u32(4);
@@ -47,7 +49,8 @@ Wav readWav(const fs::path& path) {
   w.bits = u16(34);
   w.data = b.substr(36, 4);
   w.dataSize = u32(40);
-  for (std::size_t at = 44; at + 1 < b.size(); at += 2) w.samples.push_back(static_cast<std::int16_t>(u16(at)));
+  for (std::size_t at = 44; at + 1 < b.size(); at += 2)
+    w.samples.push_back(static_cast<std::int16_t>(u16(at)));
   return w;
 }
 
@@ -81,10 +84,12 @@ TEST_F(HeadlessSound, WritesTheWholeRunsSoundWhenTheRunEnds) {
   std::string out, err;
   // Against the first game's secret word at this time, SHIRT, CRANE marks white, orange, white,
   // white, white.
-  ASSERT_EQ(run("sound " + wav.string() + "\n"
-                "clock 12:00:00.50\nidle\nkey Space\nidle\ntype crane\nkey Enter\nidle\nwait 2000\ncursor\n",
-                out, err),
-            0)
+  ASSERT_EQ(
+      run("sound " + wav.string() +
+              "\n"
+              "clock 12:00:00.50\nidle\nkey Space\nidle\ntype crane\nkey Enter\nidle\nwait 2000\ncursor\n",
+          out, err),
+      0)
       << err;
   EXPECT_EQ(out, "cursor 23 38\nrunning\n");
 
@@ -110,7 +115,8 @@ TEST_F(HeadlessSound, WritesTheWholeRunsSoundWhenTheRunEnds) {
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
     const double expected = frequencyOfDivisor(static_cast<std::uint16_t>(1193180 / hz[k]));
-    EXPECT_NEAR(crossingFrequency(w.samples, found[k].first + 240, found[k].last - 240), expected, expected * 0.005);
+    EXPECT_NEAR(crossingFrequency(w.samples, found[k].first + 240, found[k].last - 240), expected,
+                expected * 0.005);
     EXPECT_NEAR(found[k].halfLength(), samplesOfCycles(66 * kPlayerTickCycles), 0.2e-3 * kRate);
     if (k > 0) {
       EXPECT_NEAR(double(found[k].first - found[k - 1].first), boxSamples, 1.0);

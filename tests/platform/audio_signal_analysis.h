@@ -17,7 +17,8 @@ inline double frequencyOfDivisor(std::uint16_t divisor) { return static_cast<dou
 inline double samplesOfCycles(Cycles cycles) { return cycles * kRate / kPitHz; }
 
 // Sample positions (interpolated) where the signal changes sign, in [from, to).
-inline std::vector<double> zeroCrossings(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+inline std::vector<double> zeroCrossings(const std::vector<std::int16_t>& s, std::size_t from,
+                                         std::size_t to) {
   std::vector<double> crossings;
   to = std::min(to, s.size());
   for (std::size_t i = from + 1; i < to; ++i) {
@@ -83,7 +84,8 @@ inline std::vector<Sounding> soundings(const std::vector<std::int16_t>& s, std::
     // The plateau: the median magnitude of the middle half.
     std::vector<int> mags;
     const std::size_t len = t.last - t.first + 1;
-    for (std::size_t k = t.first + len / 4; k <= t.first + 3 * len / 4; ++k) mags.push_back(std::abs(int(s[k])));
+    for (std::size_t k = t.first + len / 4; k <= t.first + 3 * len / 4; ++k)
+      mags.push_back(std::abs(int(s[k])));
     std::nth_element(mags.begin(), mags.begin() + mags.size() / 2, mags.end());
     t.plateau = mags[mags.size() / 2];
     const double half = t.plateau / 2;

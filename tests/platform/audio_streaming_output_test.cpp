@@ -22,7 +22,8 @@ using namespace kalbosh::testing;
 // sounds, one write takes `stallNs` longer.
 class StallingSink : public PcmSink {
  public:
-  StallingSink(std::shared_ptr<std::vector<std::int16_t>> captured, std::size_t stallAfter, std::int64_t stallNs)
+  StallingSink(std::shared_ptr<std::vector<std::int16_t>> captured, std::size_t stallAfter,
+               std::int64_t stallNs)
       : captured_(std::move(captured)), stallAfter_(stallAfter), stallNs_(stallNs) {}
 
   bool write(const std::int16_t* samples, std::size_t count) override {
@@ -98,15 +99,14 @@ TEST_P(StreamingOutputStall, TonesKeepTheirLengthAndRhythm) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldUp, StreamingOutputStall,
-    // 400 ms: the device runs dry and starts afresh; the sound comes later from then on, but
-    // the row is not hurried to catch up.
-    ::testing::Values(StallCase{"AsTheFirstToneBegins", 0, 60},
-                      StallCase{"InTheMiddleOfATone", 2400, 60},
-                      StallCase{"InARest", 8000, 60},
-                      StallCase{"TillTheDeviceRunsDry", 2400, 400}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeldUp, StreamingOutputStall,
+                         // 400 ms: the device runs dry and starts afresh; the sound comes later from then on,
+                         // but the row is not hurried to catch up.
+                         ::testing::Values(StallCase{"AsTheFirstToneBegins", 0, 60},
+                                           StallCase{"InTheMiddleOfATone", 2400, 60},
+                                           StallCase{"InARest", 8000, 60},
+                                           StallCase{"TillTheDeviceRunsDry", 2400, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kalbosh

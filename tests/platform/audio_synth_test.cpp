@@ -32,11 +32,11 @@ TEST(SpeakerSynth, TonesAtOrAboveHalfTheSampleRateAreExactSilence) {
     std::uint16_t divisor;
     bool heard;
   } cases[] = {
-      {39, false},  // the 29999 Hz rests
-      {18, false},  // frequency 0: about 66 kHz
-      {2, false},   {49, false},  // 24351 Hz
-      {50, true},   // 23864 Hz, just below
-      {0, false},   // off
+      {39, false},               // the 29999 Hz rests
+      {18, false},               // frequency 0: about 66 kHz
+      {2, false},  {49, false},  // 24351 Hz
+      {50, true},                // 23864 Hz, just below
+      {0, false},                // off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.divisor);
@@ -66,7 +66,8 @@ TEST(SpeakerSynth, LeavesNoDirectCurrentInATone) {
     // Over whole periods in the second second.
     const auto c = zeroCrossings(s, 48000, 96000);
     ASSERT_GE(c.size(), 3u);
-    const std::size_t from = std::size_t(std::ceil(c.front())), to = std::size_t(std::ceil(c[c.size() - 1 - (c.size() - 1) % 2]));
+    const std::size_t from = std::size_t(std::ceil(c.front())),
+                      to = std::size_t(std::ceil(c[c.size() - 1 - (c.size() - 1) % 2]));
     const double mean = std::accumulate(s.begin() + from, s.begin() + to, 0.0) / double(to - from);
     EXPECT_LT(std::abs(mean), 32768 * 0.001);
   }
@@ -77,10 +78,15 @@ TEST(SpeakerSynth, NeverReachesFullScale) {
   // the average that is taken off.
   const SpeakerTimeline cases[] = {
       {{0, divisorOf(37)}},
-      {{0, divisorOf(37)}, {40000, divisorOf(20000)}, {80000, divisorOf(37)}, {120000, 0}, {121000, divisorOf(37)}},
+      {{0, divisorOf(37)},
+       {40000, divisorOf(20000)},
+       {80000, divisorOf(37)},
+       {120000, 0},
+       {121000, divisorOf(37)}},
       [] {
         SpeakerTimeline t;
-        for (int k = 0; k < 2000; ++k) t.push_back({Cycles(k) * kPlayerTickCycles, divisorOf(k % 2 ? 60 : 15000)});
+        for (int k = 0; k < 2000; ++k)
+          t.push_back({Cycles(k) * kPlayerTickCycles, divisorOf(k % 2 ? 60 : 15000)});
         return t;
       }(),
   };
@@ -120,7 +126,8 @@ TEST(SpeakerSynth, KeepsThePhaseWhenTheDivisorChanges) {
     const auto expected = timerEdges(a, c.switchAt, b, until);
     const auto crossings = zeroCrossings(s, 0, std::size_t(samplesOfCycles(until)));
     ASSERT_EQ(crossings.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(crossings[i], samplesOfCycles(expected[i]), 0.1) << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_NEAR(crossings[i], samplesOfCycles(expected[i]), 0.1) << i;
   }
 }
 
@@ -133,7 +140,8 @@ TEST(SpeakerSynth, OneTickTonesOfTheLossSweepKeepTheirPitch) {
     divisors.push_back(divisorOf(50 + t + 1999));
     divisors.push_back(divisorOf(48 + 3 * t + 1999));
   }
-  for (std::size_t k = 0; k < divisors.size(); ++k) timeline.push_back({start + k * kPlayerTickCycles, divisors[k]});
+  for (std::size_t k = 0; k < divisors.size(); ++k)
+    timeline.push_back({start + k * kPlayerTickCycles, divisors[k]});
   const Cycles end = start + divisors.size() * kPlayerTickCycles;
   const auto s = synthesiseSpeaker(timeline, end);
   for (std::size_t k = 0; k < divisors.size(); ++k) {
@@ -143,7 +151,8 @@ TEST(SpeakerSynth, OneTickTonesOfTheLossSweepKeepTheirPitch) {
     auto c = zeroCrossings(s, sampleAt(tickStart), sampleAt(tickStart + kPlayerTickCycles));
     ASSERT_GE(c.size(), 4u);
     c.erase(c.begin());
-    EXPECT_NEAR(crossingFrequency(c), frequencyOfDivisor(divisors[k]), frequencyOfDivisor(divisors[k]) * 0.005);
+    EXPECT_NEAR(crossingFrequency(c), frequencyOfDivisor(divisors[k]),
+                frequencyOfDivisor(divisors[k]) * 0.005);
   }
 }
 

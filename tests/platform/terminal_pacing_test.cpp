@@ -8,7 +8,7 @@ namespace {
 TEST(TerminalPacing, MachineTimeRunsAtTheTimerRate) {
   PaceClock clock{1000, 5'000'000'000};
   EXPECT_EQ(dueNs(clock, 1000), 5'000'000'000);
-  EXPECT_EQ(dueNs(clock, 1000 + kPitHz), 6'000'000'000);               // one second of cycles
+  EXPECT_EQ(dueNs(clock, 1000 + kPitHz), 6'000'000'000);                     // one second of cycles
   EXPECT_EQ(dueNs(clock, 1000 + kFrameCycles), 5'000'000'000 + 14'285'331);  // a frame, ~14.3 ms
   EXPECT_EQ(cyclesAt(clock, 6'000'000'000), 1000 + kPitHz);
   EXPECT_EQ(cyclesAt(clock, 1'000), 1000u) << "before the origin: the origin";

@@ -34,7 +34,6 @@ struct Frame {
   }
 };
 
-
 // Just enough of a terminal to read back what the renderer sent: cursor moves, colours, OSC and
 // UTF-8 text. Any other control byte is a failure: nothing else may ever reach the terminal.
 struct VirtualTerminal {
@@ -113,12 +112,14 @@ TEST(TerminalRenderer, FirstFrameSetsPaletteAndPaintsEveryCellOnce) {
   EXPECT_EQ(bytes.size(), palette + 6 + 5 + 2000 + 24 * 2 + 8 + 8);
   EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
-  EXPECT_NE(bytes.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos) << "brown (terminal 3) is display colour 20";
+  EXPECT_NE(bytes.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos)
+      << "brown (terminal 3) is display colour 20";
   EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << "frames never clear the screen";
 }
 
 TEST(TerminalRenderer, UnchangedFrameCostsNothing) {
-  for (auto strategy : {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
+  for (auto strategy :
+       {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
     Frame frame(0x1F);
     frame.put(3, 3, 'K', 0x9E);
     FrontBuffer front = shownAfter(frame, strategy);
@@ -144,19 +145,22 @@ TEST_P(OneCellChange, SendsMoveColoursAndGlyph) {
   EXPECT_EQ(renderFrame(front, frame.view, c.strategy, kTopLeft), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OneCellChange,
-    ::testing::Values(
-        // Yellow (14) on blue (1): the terminal numbers blue 4 and bright yellow 11.
-        CellChange{"indexed", ColourStrategy::indexedPalette, 10, 5, 'A', 0x1E, "\x1b[10;5H\x1b[93;44mA"},
-        // Same background as before: only the foreground changes.
-        CellChange{"indexedForegroundOnly", ColourStrategy::indexedPalette, 1, 1, 'z', 0x04, "\x1b[1;1H\x1b[31mz"},
-        CellChange{"linuxBright", ColourStrategy::linuxPalette, 25, 80, 'Q', 0x2F, "\x1b[25;80H\x1b[1;37;42mQ"},
-        CellChange{"trueColour", ColourStrategy::trueColour, 2, 7, 219, 0x06, "\x1b[2;7H\x1b[38;2;170;85;0m\xe2\x96\x88"},
-        // A blank in a new background needs no foreground.
-        CellChange{"blankNeedsNoForeground", ColourStrategy::trueColour, 5, 1, 32, 0x40,
-                   "\x1b[5;1H\x1b[48;2;170;0;0m "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OneCellChange,
+                         ::testing::Values(
+                             // Yellow (14) on blue (1): the terminal numbers blue 4 and bright yellow 11.
+                             CellChange{"indexed", ColourStrategy::indexedPalette, 10, 5, 'A', 0x1E,
+                                        "\x1b[10;5H\x1b[93;44mA"},
+                             // Same background as before: only the foreground changes.
+                             CellChange{"indexedForegroundOnly", ColourStrategy::indexedPalette, 1, 1, 'z',
+                                        0x04, "\x1b[1;1H\x1b[31mz"},
+                             CellChange{"linuxBright", ColourStrategy::linuxPalette, 25, 80, 'Q', 0x2F,
+                                        "\x1b[25;80H\x1b[1;37;42mQ"},
+                             CellChange{"trueColour", ColourStrategy::trueColour, 2, 7, 219, 0x06,
+                                        "\x1b[2;7H\x1b[38;2;170;85;0m\xe2\x96\x88"},
+                             // A blank in a new background needs no foreground.
+                             CellChange{"blankNeedsNoForeground", ColourStrategy::trueColour, 5, 1, 32, 0x40,
+                                        "\x1b[5;1H\x1b[48;2;170;0;0m "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalRenderer, MovesOnlyWhereTheNextCellIsNotAdjacent) {
   Frame frame;
@@ -190,14 +194,17 @@ TEST(TerminalRenderer, PaletteChangeIsOneSequenceWithIndexedColours) {
   frame.put(12, 40, 'X', 0x0F);
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.view.palette[0] = 4;
-  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft), "\x1b]4;0;rgb:aa/00/00\x1b\\");
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft),
+            "\x1b]4;0;rgb:aa/00/00\x1b\\");
   frame.view.palette[0] = 0;
-  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft), "\x1b]4;0;rgb:00/00/00\x1b\\");
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft),
+            "\x1b]4;0;rgb:00/00/00\x1b\\");
 }
 
 TEST(TerminalRenderer, LinuxConsoleSetsPaletteWithItsOwnSequence) {
   EXPECT_EQ(paletteSequence(ColourStrategy::linuxPalette, 0, 4), "\x1b]P0aa0000");
-  EXPECT_EQ(paletteSequence(ColourStrategy::linuxPalette, 9, 57), "\x1b]Pc5555ff");  // light blue is terminal 12
+  EXPECT_EQ(paletteSequence(ColourStrategy::linuxPalette, 9, 57),
+            "\x1b]Pc5555ff");  // light blue is terminal 12
   EXPECT_EQ(paletteSequence(ColourStrategy::trueColour, 0, 4), "");
 }
 
@@ -209,11 +216,14 @@ TEST(TerminalRenderer, PaletteChangeResendsTheCellsOfThatEntryInTrueColour) {
   FrontBuffer front = shownAfter(frame, ColourStrategy::trueColour);
   frame.view.palette[0] = 4;
   std::string bytes = renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft);
-  EXPECT_EQ(bytes, "\x1b[3;1H\x1b[38;2;255;255;255;48;2;170;0;0moooooooooo\x1b[7;30H\x1b[38;2;170;0;0;48;2;0;0;170mxxxxx");
+  EXPECT_EQ(
+      bytes,
+      "\x1b[3;1H\x1b[38;2;255;255;255;48;2;170;0;0moooooooooo\x1b[7;30H\x1b[38;2;170;0;0;48;2;0;0;170mxxxxx");
 }
 
 TEST(TerminalRenderer, EveryCodeShowsItsGlyphAndNoPageByteReachesTheTerminalRaw) {
-  for (auto strategy : {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
+  for (auto strategy :
+       {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
     Frame frame;
     for (int i = 0; i < kRows * kColumns; ++i) {
       frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i % 256);
@@ -239,8 +249,11 @@ TEST(TerminalRenderer, EveryCodeShowsItsGlyphAndNoPageByteReachesTheTerminalRaw)
 
 TEST(TerminalRenderer, PictureFullOfEscapeCodesCannotInject) {
   Frame frame;
-  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x9b" "31m\r\n\x08\x7f\x1bP+q\x1b\\";
-  for (std::size_t i = 0; i < kRows * kColumns; ++i) frame.page[i * 2] = static_cast<std::uint8_t>(hostile[i % hostile.size()]);
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b[2J\x9b"
+      "31m\r\n\x08\x7f\x1bP+q\x1b\\";
+  for (std::size_t i = 0; i < kRows * kColumns; ++i)
+    frame.page[i * 2] = static_cast<std::uint8_t>(hostile[i % hostile.size()]);
   FrontBuffer front;
   VirtualTerminal terminal;
   terminal.feed(renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft));
@@ -257,7 +270,8 @@ TEST(TerminalRenderer, BlinkHidesTheCharacterButKeepsItsBackground) {
   EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft), "\x1b[8;8H\x1b[42m ");
   frame.view.blinkVisible = true;
   EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft), "\x1b[8;8HB");
-  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft).find("\x1b[5"), std::string::npos);
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft).find("\x1b[5"),
+            std::string::npos);
 }
 
 TEST(TerminalRenderer, PageIsCentredInABiggerTerminal) {
@@ -272,7 +286,8 @@ TEST(TerminalRenderer, PageIsCentredInABiggerTerminal) {
   Frame frame;
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.put(1, 1, 'C', 0x07);
-  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, placePage(30, 100)), "\x1b[3;11H\x1b[37mC");
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, placePage(30, 100)),
+            "\x1b[3;11H\x1b[37mC");
 }
 
 TEST(TerminalRenderer, SizeNoticeFitsTheSmallTerminal) {
@@ -301,7 +316,8 @@ TEST(TerminalRenderer, FinalPageKeepsRowsAboveTheCursorInDefaultColours) {
   frame.view.cursorColumn = 1;
   frame.view.palette[0] = 4;  // handed back with the default palette all the same
   std::string bytes = renderFinalPage(frame.view, ColourStrategy::indexedPalette);
-  std::string row1 = "\x1b[0m\x1b[48;2;0;0;0m \x1b[38;2;255;255;255mBye-bye!" + std::string(71, ' ') + "\x1b[0m\r\n";
+  std::string row1 =
+      "\x1b[0m\x1b[48;2;0;0;0m \x1b[38;2;255;255;255mBye-bye!" + std::string(71, ' ') + "\x1b[0m\r\n";
   std::string row2 = "\x1b[0m\x1b[48;2;0;0;0m" + std::string(80, ' ') + "\x1b[0m\r\n";
   EXPECT_EQ(bytes, row1 + row2);
 }

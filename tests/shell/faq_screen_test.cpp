@@ -20,7 +20,8 @@ using testing::PictureFolder;
 // wrongly covers or wrongly leaves shows up.
 PageBytes faqPicture() {
   return testing::makePage([](int r, int c) {
-    return std::pair{static_cast<std::uint8_t>(128 + (r * 7 + c) % 96), static_cast<std::uint8_t>((r + c) % 128)};
+    return std::pair{static_cast<std::uint8_t>(128 + (r * 7 + c) % 96),
+                     static_cast<std::uint8_t>((r + c) % 128)};
   });
 }
 
@@ -73,7 +74,8 @@ struct FaqScreen : ::testing::Test {
     PageBytes expected = picture;
     for (const auto& t : texts)
       for (std::size_t i = 0; i < t.text.size(); ++i) {
-        std::size_t at = static_cast<std::size_t>(((t.row - 1) * kColumns + t.column - 1 + static_cast<int>(i)) * 2);
+        std::size_t at =
+            static_cast<std::size_t>(((t.row - 1) * kColumns + t.column - 1 + static_cast<int>(i)) * 2);
         expected[at] = static_cast<std::uint8_t>(t.text[i]);
         expected[at + 1] = t.attribute;
       }

@@ -20,7 +20,9 @@ using testing::rowIsBlank;
 using testing::TempDir;
 using testing::trimmedRow;
 
-std::uint8_t titleChar(int r, int c) { return static_cast<std::uint8_t>(r == 1 && c == 1 ? 'T' : 176 + r % 3); }
+std::uint8_t titleChar(int r, int c) {
+  return static_cast<std::uint8_t>(r == 1 && c == 1 ? 'T' : 176 + r % 3);
+}
 std::uint8_t titleAttr(int r, int) { return static_cast<std::uint8_t>(0x10 + r); }
 
 void otherTrap(TextConsole&) {}
@@ -73,7 +75,8 @@ TEST_F(StartUp, TheTrapIsInPlaceWhenTheTitlePictureIsLoaded) {
 TEST_F(StartUp, AgainAfterTheFaqScreenReloadsTheTitleFromTheFile) {
   writeTitle();
   runStartUp(program);
-  testing::writeMemoryImage(dir / "KALBOSH.QZ1", {0xFD, 0xB800, 0, 4000}, testing::uniformCells(2000, 'N', 0x2F));
+  testing::writeMemoryImage(dir / "KALBOSH.QZ1", {0xFD, 0xB800, 0, 4000},
+                            testing::uniformCells(2000, 'N', 0x2F));
   console.moveCursor(10, 10);
   console.printText("FAQ text");
   EXPECT_EQ(runStartUp(program), ShellState::title);
@@ -156,19 +159,20 @@ TEST_P(TitleOtherKey, StartsAGameAndIsConsumed) {
   expectTitleShown();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TitleOtherKey,
-    ::testing::Values(OtherKey{"Letter", PcKey::character('a'), "a"},
-                      OtherKey{"Enter", PcKey::character(13), "\r"},
-                      OtherKey{"Backspace", PcKey::character(8), "\b"},
-                      OtherKey{"Tab", PcKey::character(9), "\t"},
-                      OtherKey{"CtrlA", PcKey::character(1), "\x01"},
-                      OtherKey{"Up", PcKey::extended(72), std::string{'\0', 72}},
-                      OtherKey{"F2", PcKey::extended(60), std::string{'\0', 60}},
-                      OtherKey{"F12", PcKey::extended(134), std::string{'\0', '\x86'}},
-                      OtherKey{"ShiftF1", PcKey::extended(84), std::string{'\0', 84}},
-                      OtherKey{"AltX", PcKey::extended(45), std::string{'\0', 45}}),
-    [](const ::testing::TestParamInfo<OtherKey>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TitleOtherKey,
+                         ::testing::Values(OtherKey{"Letter", PcKey::character('a'), "a"},
+                                           OtherKey{"Enter", PcKey::character(13), "\r"},
+                                           OtherKey{"Backspace", PcKey::character(8), "\b"},
+                                           OtherKey{"Tab", PcKey::character(9), "\t"},
+                                           OtherKey{"CtrlA", PcKey::character(1), "\x01"},
+                                           OtherKey{"Up", PcKey::extended(72), std::string{'\0', 72}},
+                                           OtherKey{"F2", PcKey::extended(60), std::string{'\0', 60}},
+                                           OtherKey{"F12", PcKey::extended(134), std::string{'\0', '\x86'}},
+                                           OtherKey{"ShiftF1", PcKey::extended(84), std::string{'\0', 84}},
+                                           OtherKey{"AltX", PcKey::extended(45), std::string{'\0', 45}}),
+                         [](const ::testing::TestParamInfo<OtherKey>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kalbosh

@@ -60,7 +60,8 @@ struct FakeHost : Host {
   Cycles starveAfter = 3600 * kPitHz;  // an hour of machine time with nothing to do
   Cycles reached(Cycles now) override { return now + kFrameCycles; }
   Cycles idle(Cycles now, Cycles limit) override {
-    if (keys && !keys->exhausted()) return std::min(limit, std::max(now + 1, keys->scheduled[keys->next].first));
+    if (keys && !keys->exhausted())
+      return std::min(limit, std::max(now + 1, keys->scheduled[keys->next].first));
     if (now > starveAfter) throw StarvedForKeys();
     return limit;
   }

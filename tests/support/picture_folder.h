@@ -35,8 +35,8 @@ class PictureFolder {
   PictureFolder() {
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      auto candidate = std::filesystem::temp_directory_path() /
-                       ("kalbosh-pictures-" + std::to_string(seed()));
+      auto candidate =
+          std::filesystem::temp_directory_path() / ("kalbosh-pictures-" + std::to_string(seed()));
       if (std::filesystem::create_directory(candidate)) {
         path_ = candidate;
         return;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/game_pictures.h"
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
-#include "tests/support/game_pictures.h"
 
 namespace kalbosh {
 namespace {
@@ -37,8 +37,7 @@ TEST_P(Asset, SourceRoundTripsThroughItsPictureFile) {
   EXPECT_EQ(readAll(picturePath).substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Asset,
-                         ::testing::ValuesIn(testing::kGamePictures),
+INSTANTIATE_TEST_SUITE_P(Pictures, Asset, ::testing::ValuesIn(testing::kGamePictures),
                          [](const auto& info) { return testing::pictureTestName(info.param); });
 
 Picture built(const char* name) { return readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name); }
@@ -56,7 +55,8 @@ TEST(AssetDesign, TheFaqPanelIsBlueUnderTheTexts) {
                              {21, 4, 26}, {22, 4, 50}, {23, 4, 45}};
   const Picture faq = built("kalbosh.QZ2");
   int lastTextColumn[26] = {};
-  for (const auto& t : texts) lastTextColumn[t.row] = std::max(lastTextColumn[t.row], t.column + t.length - 1);
+  for (const auto& t : texts)
+    lastTextColumn[t.row] = std::max(lastTextColumn[t.row], t.column + t.length - 1);
   for (int row = 3; row <= 23; ++row)
     for (int column = 4; column <= 77; ++column) {
       const bool blue = (attribute(faq, row, column) & 0xF0) == 0x10;

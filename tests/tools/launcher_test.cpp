@@ -8,11 +8,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/picture_file.h"
-#include "tools/picture_render.h"
+#include "tests/support/game_pictures.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/game_pictures.h"
+#include "tools/picture_file.h"
+#include "tools/picture_render.h"
 
 namespace kalbosh {
 namespace {
@@ -40,7 +40,8 @@ class Launcher : public ::testing::Test {
     fs::create_directories(prefix.path() / "libexec" / "kalbosh");
     fs::create_directories(pictures);
     fs::copy_file(fs::path(KALBOSH_LAUNCHER_DIR) / "kalbosh", prefix.path() / "bin" / "kalbosh");
-    writeFile(prefix.path() / "libexec" / "kalbosh" / "kalbosh", "#!/bin/sh\npwd -P\nfor a in \"$@\"; do echo \"[$a]\"; done\n", true);
+    writeFile(prefix.path() / "libexec" / "kalbosh" / "kalbosh",
+              "#!/bin/sh\npwd -P\nfor a in \"$@\"; do echo \"[$a]\"; done\n", true);
   }
   CommandOutcome game(const fs::path& from, const std::string& args = "") {
     return runIn(from, quoted(prefix.path() / "bin" / "kalbosh") + " " + args);
@@ -84,9 +85,10 @@ class Installed : public ::testing::Test {
   void SetUp() override {
     // Installs from one build write its one manifest: tests running side by side take turns.
     const fs::path build = KALBOSH_BUILD_DIR;
-    const CommandOutcome r = runIn(elsewhere.path(), "flock " + quoted(build / "install.lock") + " " +
-                                                         quoted(KALBOSH_CMAKE) + " --install " + quoted(build) +
-                                                         " --prefix " + quoted(prefix.path()) + " >/dev/null");
+    const CommandOutcome r =
+        runIn(elsewhere.path(), "flock " + quoted(build / "install.lock") + " " + quoted(KALBOSH_CMAKE) +
+                                    " --install " + quoted(build) + " --prefix " + quoted(prefix.path()) +
+                                    " >/dev/null");
     ASSERT_EQ(r.status, 0);
   }
   fs::path bin(const char* name) const { return prefix.path() / "bin" / name; }
@@ -100,7 +102,8 @@ TEST_F(Installed, PutsProgramsPicturesAndLaunchersInPlace) {
   for (const char* name : testing::kGamePictures) {
     const fs::path installed = prefix.path() / "share" / "kalbosh" / name;
     ASSERT_TRUE(fs::exists(installed)) << name;
-    EXPECT_EQ(readPictureFile(installed).cells, readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name).cells) << name;
+    EXPECT_EQ(readPictureFile(installed).cells, readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name).cells)
+        << name;
   }
 }
 
@@ -119,14 +122,16 @@ TEST_F(Installed, APlayersOwnTitleWins) {
     own.cells[i + 1] = 0x1E;
   }
   writePictureFile(elsewhere.path() / "kalbosh.qz1", own);
-  const CommandOutcome r = runIn(elsewhere.path(), "printf 'idle\\nscreen\\n' | " + quoted(bin("kalbosh-headless")) + " -");
+  const CommandOutcome r =
+      runIn(elsewhere.path(), "printf 'idle\\nscreen\\n' | " + quoted(bin("kalbosh-headless")) + " -");
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("screen\n" + pictureText(own)), std::string::npos) << r.out;
 }
 
 TEST_F(Installed, ThePictureToolReadsTheInstalledPictures) {
-  const CommandOutcome r = runIn(elsewhere.path(), quoted(bin("kalbosh-picture")) + " text " +
-                                             quoted(prefix.path() / "share" / "kalbosh" / "win1.bsv"));
+  const CommandOutcome r =
+      runIn(elsewhere.path(), quoted(bin("kalbosh-picture")) + " text " +
+                                  quoted(prefix.path() / "share" / "kalbosh" / "win1.bsv"));
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, pictureText(readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / "win1.bsv")));
 }

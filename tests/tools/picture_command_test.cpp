@@ -8,9 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
-#include "tests/support/temp_dir.h"
 
 namespace kalbosh {
 namespace {
@@ -24,9 +24,7 @@ std::string readAll(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void writeAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 struct Result {
   int status;
@@ -121,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"ShowShortFile", {"show", "--16", "@short.bsv"}, 1, "short.bsv: the file ends"},
         Failing{"SourceOfShortFile", {"source", "@short.bsv", "@out.txt"}, 1, "short.bsv: the file ends"},
         Failing{"AFolder", {"text", "@folder"}, 1, "folder: is a folder"},
-        Failing{"BadSource", {"build", "@bad.txt", "@out.bsv"}, 1, "bad.txt: line 3, column 4: the row has 2 glyphs"},
+        Failing{"BadSource",
+                {"build", "@bad.txt", "@out.bsv"},
+                1,
+                "bad.txt: line 3, column 4: the row has 2 glyphs"},
         Failing{"UnwritableOut", {"build", "@bad.txt", "@folder/none/out.bsv"}, 1, "bad.txt: line 3"},
         Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: cannot write it"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,8 +135,8 @@ TEST_F(PictureCommand, NothingIsWrittenForABadSource) {
 
 TEST_F(PictureCommand, TheInstalledProgramReportsABadFile) {
   writeAll(at("short.bsv"), std::string("\xFD\x00\xB8", 3));
-  const std::string command = std::string(KALBOSH_PICTURE_BIN) + " text " + at("short.bsv").string() + " 2>" +
-                              at("err.txt").string();
+  const std::string command =
+      std::string(KALBOSH_PICTURE_BIN) + " text " + at("short.bsv").string() + " 2>" + at("err.txt").string();
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -7,11 +7,15 @@
 namespace kalbosh {
 namespace {
 
-std::vector<std::uint8_t> header(std::uint8_t kind, std::uint16_t segment, std::uint16_t offset, std::uint16_t length) {
+std::vector<std::uint8_t> header(std::uint8_t kind, std::uint16_t segment, std::uint16_t offset,
+                                 std::uint16_t length) {
   return {kind,
-          static_cast<std::uint8_t>(segment & 0xFF), static_cast<std::uint8_t>(segment >> 8),
-          static_cast<std::uint8_t>(offset & 0xFF), static_cast<std::uint8_t>(offset >> 8),
-          static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+          static_cast<std::uint8_t>(segment & 0xFF),
+          static_cast<std::uint8_t>(segment >> 8),
+          static_cast<std::uint8_t>(offset & 0xFF),
+          static_cast<std::uint8_t>(offset >> 8),
+          static_cast<std::uint8_t>(length & 0xFF),
+          static_cast<std::uint8_t>(length >> 8)};
 }
 
 std::vector<std::uint8_t> withPayload(std::vector<std::uint8_t> bytes, std::size_t payload) {
@@ -72,11 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"InsideTheHeader", {0xFD, 0x00, 0xB8, 0x00, 0x00}, "5 bytes, shorter than the 7-byte header"},
         BadFile{"WrongKind", withPayload(header(0x00, 0xB800, 0, 4000), 4000), "first byte 00, expected FD"},
         BadFile{"MonochromePage", withPayload(header(0xFD, 0xB000, 0, 4000), 4000), "addresses B000:0000"},
-        BadFile{"OffsetIntoThePage", withPayload(header(0xFD, 0xB800, 160, 4000), 4000), "addresses B800:00A0"},
-        BadFile{"OneRowOnly", withPayload(header(0xFD, 0xB800, 0, 160), 160), "gives 160 bytes, not the 4000"},
+        BadFile{"OffsetIntoThePage", withPayload(header(0xFD, 0xB800, 160, 4000), 4000),
+                "addresses B800:00A0"},
+        BadFile{"OneRowOnly", withPayload(header(0xFD, 0xB800, 0, 160), 160),
+                "gives 160 bytes, not the 4000"},
         BadFile{"TooLongForThePage", withPayload(header(0xFD, 0xB800, 0, 4001), 4001), "gives 4001 bytes"},
         BadFile{"EndsEarly", withPayload(header(0xFD, 0xB800, 0, 4000), 2000), "ends after 2000 of its 4000"},
-        BadFile{"TrailingBytes", withPayload(header(0xFD, 0xB800, 0, 4000), 4001), "has 4008 bytes; a picture file has 4007"}),
+        BadFile{"TrailingBytes", withPayload(header(0xFD, 0xB800, 0, 4000), 4001),
+                "has 4008 bytes; a picture file has 4007"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

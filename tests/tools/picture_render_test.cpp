@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PictureInColour,
     ::testing::Values(
         ColourCase{0x07, TerminalColours::sixteen, "\x1b[0;37;40m"},
-        ColourCase{0x1E, TerminalColours::sixteen, "\x1b[0;93;44m"},      // yellow on blue
-        ColourCase{0x9E, TerminalColours::sixteen, "\x1b[0;5;93;44m"},    // blinking
-        ColourCase{0x36, TerminalColours::sixteen, "\x1b[0;33;46m"},      // brown on cyan
-        ColourCase{0x48, TerminalColours::sixteen, "\x1b[0;90;41m"},      // dark grey on red
+        ColourCase{0x1E, TerminalColours::sixteen, "\x1b[0;93;44m"},    // yellow on blue
+        ColourCase{0x9E, TerminalColours::sixteen, "\x1b[0;5;93;44m"},  // blinking
+        ColourCase{0x36, TerminalColours::sixteen, "\x1b[0;33;46m"},    // brown on cyan
+        ColourCase{0x48, TerminalColours::sixteen, "\x1b[0;90;41m"},    // dark grey on red
         ColourCase{0x1E, TerminalColours::trueColour, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
         ColourCase{0x06, TerminalColours::trueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
         ColourCase{0xF8, TerminalColours::trueColour, "\x1b[0;5;38;2;85;85;85;48;2;170;170;170m"}));

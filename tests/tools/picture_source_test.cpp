@@ -57,17 +57,17 @@ TEST_P(PictureSourceColours, LettersGiveTheAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSourceColours,
-                         ::testing::Values(Colour{0x07, 'w', 'k'},   // light grey on black
-                                           Colour{0x00, 'k', 'k'},   // black on black
-                                           Colour{0x1F, 'W', 'b'},   // bright white on blue
-                                           Colour{0x2A, 'G', 'g'},   // light green on green
-                                           Colour{0x3B, 'C', 'c'},   // light cyan on cyan
-                                           Colour{0x4C, 'R', 'r'},   // light red on red
-                                           Colour{0x5D, 'M', 'm'},   // light magenta on magenta
-                                           Colour{0x6E, 'Y', 'y'},   // yellow on brown
-                                           Colour{0x78, 'K', 'w'},   // dark grey on light grey
-                                           Colour{0x9E, 'Y', 'B'},   // blinking yellow on blue
-                                           Colour{0x80, 'k', 'K'},   // blinking black on black
+                         ::testing::Values(Colour{0x07, 'w', 'k'},    // light grey on black
+                                           Colour{0x00, 'k', 'k'},    // black on black
+                                           Colour{0x1F, 'W', 'b'},    // bright white on blue
+                                           Colour{0x2A, 'G', 'g'},    // light green on green
+                                           Colour{0x3B, 'C', 'c'},    // light cyan on cyan
+                                           Colour{0x4C, 'R', 'r'},    // light red on red
+                                           Colour{0x5D, 'M', 'm'},    // light magenta on magenta
+                                           Colour{0x6E, 'Y', 'y'},    // yellow on brown
+                                           Colour{0x78, 'K', 'w'},    // dark grey on light grey
+                                           Colour{0x9E, 'Y', 'B'},    // blinking yellow on blue
+                                           Colour{0x80, 'k', 'K'},    // blinking black on black
                                            Colour{0xF6, 'y', 'W'}));  // blinking brown on light grey
 
 struct GlyphCase {
@@ -84,10 +84,12 @@ TEST_P(PictureSourceGlyphs, MapToCodePage437) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSourceGlyphs,
-                         ::testing::Values(GlyphCase{" ", 32}, GlyphCase{"\u00A0", 255}, GlyphCase{"\u2400", 0},
-                                           GlyphCase{"\u263A", 1}, GlyphCase{"\u2302", 127}, GlyphCase{"\u00C7", 128},
-                                           GlyphCase{"\u2588", 219}, GlyphCase{"\u2580", 223}, GlyphCase{"\u2554", 201},
-                                           GlyphCase{"K", 'K'}, GlyphCase{"|", '|'}));
+                         ::testing::Values(GlyphCase{" ", 32}, GlyphCase{"\u00A0", 255},
+                                           GlyphCase{"\u2400", 0}, GlyphCase{"\u263A", 1},
+                                           GlyphCase{"\u2302", 127}, GlyphCase{"\u00C7", 128},
+                                           GlyphCase{"\u2588", 219}, GlyphCase{"\u2580", 223},
+                                           GlyphCase{"\u2554", 201}, GlyphCase{"K", 'K'},
+                                           GlyphCase{"|", '|'}));
 
 struct BadSource {
   const char* name;
@@ -121,18 +123,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PictureSourceRejects,
     ::testing::Values(
         BadSource{"Empty", "", "line 1: the source ends"},
-        BadSource{"NoFirstLine", replaceLine(kGood, 1, "picture"), "line 1: expected the line \"kalbosh picture\""},
-        BadSource{"NoBars", replaceLine(kGood, 5, std::string(80, 'x')), "line 5, column 1: a glyph row starts with |"},
-        BadSource{"ShortGlyphRow", replaceLine(kGood, 4, "|" + std::string(79, 'x') + "|"), "line 4, column 82: expected the closing |"},
-        BadSource{"GlyphRowEndsEarly", replaceLine(kGood, 4, "|xyz"), "line 4, column 5: the row has 3 glyphs"},
-        BadSource{"LongGlyphRow", replaceLine(kGood, 27, "|" + std::string(81, 'x') + "|"), "line 27, column 82: expected the closing |"},
+        BadSource{"NoFirstLine", replaceLine(kGood, 1, "picture"),
+                  "line 1: expected the line \"kalbosh picture\""},
+        BadSource{"NoBars", replaceLine(kGood, 5, std::string(80, 'x')),
+                  "line 5, column 1: a glyph row starts with |"},
+        BadSource{"ShortGlyphRow", replaceLine(kGood, 4, "|" + std::string(79, 'x') + "|"),
+                  "line 4, column 82: expected the closing |"},
+        BadSource{"GlyphRowEndsEarly", replaceLine(kGood, 4, "|xyz"),
+                  "line 4, column 5: the row has 3 glyphs"},
+        BadSource{"LongGlyphRow", replaceLine(kGood, 27, "|" + std::string(81, 'x') + "|"),
+                  "line 27, column 82: expected the closing |"},
         BadSource{"AfterTheBar", replaceLine(kGood, 3, kRow + " "), "line 3, column 83: nothing may follow"},
-        BadSource{"NotInTheCodePage", replaceLine(kGood, 3, "|\u20AC" + std::string(79, 'x') + "|"), "line 3, column 2: U+20AC is no glyph"},
-        BadSource{"MalformedUtf8", replaceLine(kGood, 3, "|\xE2\x94" + std::string(79, 'x') + "|"), "line 3, column 2: malformed UTF-8"},
-        BadSource{"NoForegroundLine", replaceLine(kGood, 28, "fg"), "line 28: expected the line \"foreground\""},
-        BadSource{"ShortColourRow", replaceLine(kGood, 30, std::string(79, 'w')), "line 30, column 1: the foreground row has 79"},
-        BadSource{"UnknownColour", replaceLine(kGood, 60, std::string(10, 'b') + "x" + std::string(69, 'b')), "line 60, column 11: 'x' is no colour letter"},
-        BadSource{"Truncated", kGood.substr(0, kGood.size() - 81), "line 79: the source ends; expected row 25 of the background"},
+        BadSource{"NotInTheCodePage", replaceLine(kGood, 3, "|\u20AC" + std::string(79, 'x') + "|"),
+                  "line 3, column 2: U+20AC is no glyph"},
+        BadSource{"MalformedUtf8", replaceLine(kGood, 3, "|\xE2\x94" + std::string(79, 'x') + "|"),
+                  "line 3, column 2: malformed UTF-8"},
+        BadSource{"NoForegroundLine", replaceLine(kGood, 28, "fg"),
+                  "line 28: expected the line \"foreground\""},
+        BadSource{"ShortColourRow", replaceLine(kGood, 30, std::string(79, 'w')),
+                  "line 30, column 1: the foreground row has 79"},
+        BadSource{"UnknownColour", replaceLine(kGood, 60, std::string(10, 'b') + "x" + std::string(69, 'b')),
+                  "line 60, column 11: 'x' is no colour letter"},
+        BadSource{"Truncated", kGood.substr(0, kGood.size() - 81),
+                  "line 79: the source ends; expected row 25 of the background"},
         BadSource{"TrailingLine", kGood + "\n", "line 80: nothing may follow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
