@@ -1,0 +1,151 @@
+// Any text as a headless script. Either it is rejected as a whole, with exit status 2 and a
+// message naming its first bad line, and nothing runs; or every command comes from a line of
+// its own, in order, with the kind its first word names, and the script runs against the game
+// (its sound files not written) until it is done, the program ends, or a bound on machine time
+// is reached, so that one input stays fast.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/headless_runner.h"
+#include "platform/headless/script.h"
+#include "shell/run_shell.h"
+#include "tests/platform/bios_key.h"
+
+namespace {
+
+using namespace kalbosh;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+constexpr Cycles kMachineTimeBound = 120 * kPitHz;
+
+struct MachineTimeUp {};
+
+// The headless host's pacing, cut off at the bound.
+class BoundedHost : public Host {
+ public:
+  explicit BoundedHost(HeadlessHost& host) : host_(host) {}
+  Cycles reached(Cycles now) override { return host_.reached(within(now)); }
+  Cycles keyWanted(Cycles now) override { return host_.keyWanted(within(now)); }
+  Cycles idle(Cycles now, Cycles limit) override { return host_.idle(within(now), limit); }
+  TimeOfDay timeOfDay(Cycles now) override { return host_.timeOfDay(now); }
+
+ private:
+  static Cycles within(Cycles now) {
+    if (now > kMachineTimeBound) throw MachineTimeUp{};
+    return now;
+  }
+  HeadlessHost& host_;
+};
+
+// The lines as the runner reads them: split at line feeds, a last line without one counted.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view firstWord(std::string_view line) {
+  const std::size_t from = line.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return {};
+  line.remove_prefix(from);
+  return line.substr(0, line.find_first_of(" \t\r"));
+}
+
+std::optional<ScriptCommand::Kind> kindOfVerb(std::string_view verb) {
+  using K = ScriptCommand::Kind;
+  static const std::map<std::string_view, K> verbs{
+      {"type", K::key},      {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
+      {"screen", K::screen}, {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
+      {"tones", K::tones},   {"sound", K::sound}, {"clock", K::clock}};
+  auto it = verbs.find(verb);
+  if (it == verbs.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::filesystem::path kPictures = KALBOSH_FUZZ_PICTURE_DIR;
+
+void checkRejected(std::string_view text, const std::vector<std::string_view>& lines,
+                   const ScriptError& error) {
+  check(error.line >= 1 && error.line <= static_cast<int>(lines.size()));
+  check(!error.message.empty() && error.message.find('\n') == std::string::npos);
+  // The first bad line: the lines before it are a good script, and the text from it on fails at once.
+  const std::size_t from = static_cast<std::size_t>(lines[error.line - 1].data() - text.data());
+  std::optional<ScriptError> before, after;
+  parseScript(text.substr(0, from), before);
+  check(!before.has_value());
+  parseScript(text.substr(from), after);
+  check(after.has_value() && after->line == 1 && after->message == error.message);
+
+  std::istringstream in{std::string(text)};
+  std::ostringstream out, err;
+  check(runHeadlessScript(in, out, err, kPictures) == 2);
+  check(out.str().empty());
+  check(err.str() == "kalbosh-headless: line " + std::to_string(error.line) + ": " + error.message + "\n");
+}
+
+void checkParsed(const std::vector<ScriptCommand>& commands, const std::vector<std::string_view>& lines) {
+  int previous = 0;
+  for (const ScriptCommand& cmd : commands) {
+    check(cmd.line > previous && cmd.line <= static_cast<int>(lines.size()));
+    previous = cmd.line;
+    const std::optional<ScriptCommand::Kind> kind = kindOfVerb(firstWord(lines[cmd.line - 1]));
+    check(kind.has_value() && *kind == cmd.kind);
+    for (const PcKey& key : cmd.keys) check(kalbosh::testing::isBiosKey(key));
+    if (cmd.kind != ScriptCommand::Kind::key) check(cmd.keys.empty());
+    if (cmd.kind == ScriptCommand::Kind::sound) check(!cmd.file.empty());
+  }
+}
+
+void run(std::vector<ScriptCommand> commands) {
+  std::ostringstream out;
+  HeadlessHost host(std::move(commands), out);
+  BoundedHost bounded(host);
+  TextConsole console(Ports{host, host, host, bounded}, programConsoleOptions(kPictures));
+  host.attach(console);
+  try {
+    runShell(console);
+    check(false);  // the program never returns but by ending
+  } catch (const ProgramEnd&) {
+    host.finishAfterEnd();
+    check(out.str().find("ended\n") != std::string::npos);
+  } catch (const ScriptDone&) {
+    const std::string s = out.str();
+    check(s.size() >= 8 && s.compare(s.size() - 8, 8, "running\n") == 0);
+  } catch (const MachineTimeUp&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string_view> lines = linesOf(text);
+  std::optional<ScriptError> error;
+  std::vector<ScriptCommand> commands = parseScript(text, error);
+  if (error) {
+    check(commands.empty());
+    checkRejected(text, lines, *error);
+    return 0;
+  }
+  checkParsed(commands, lines);
+  run(std::move(commands));
+  return 0;
+}

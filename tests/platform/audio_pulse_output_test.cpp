@@ -1,0 +1,245 @@
+// A session played through a real PulseAudio server, as a desktop user has one: the test starts
+// its own server with a private runtime folder and home, a null sink and nothing else; ALSA has
+// no usable device, so the output falls back to Pulse. The sink's monitor is recorded with parec
+// and the recording is measured against the tones the session played.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/sound_output.h"
+#include "platform/audio/streaming_sound_output.h"
+#include "tests/platform/audio_paced_play.h"
+#include "tests/platform/audio_signal_analysis.h"
+
+extern char** environ;
+
+namespace kalbosh {
+namespace {
+
+using namespace kalbosh::testing;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process with its standard output (and error) sent to files; killed when dropped.
+class Child {
+ public:
+  Child(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { stop(); }
+  bool running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ >= 0;
+  }
+  void stop() {
+    if (pid_ < 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+template <class Condition>
+bool waitFor(Condition done, std::chrono::milliseconds limit = 20s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+std::uintmax_t sizeOf(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : n;
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PulseOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kalbosh-pulse-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "home");
+    fs::create_directories(dir_ / "runtime");
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(dir_ / "client.conf") << "autospawn = no\n";
+    std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
+    setEnv("HOME", dir_ / "home");
+    setEnv("XDG_RUNTIME_DIR", dir_ / "runtime");
+    setEnv("PULSE_RUNTIME_PATH", dir_ / "runtime");
+    setEnv("PULSE_CLIENTCONFIG", dir_ / "client.conf");
+    setEnv("ALSA_CONFIG_PATH", dir_ / "asound.conf");
+    setEnv("PULSE_SERVER", std::nullopt);
+
+    // --system=no lets it run as root too, as a server of that user alone.
+    server_.emplace(
+        std::vector<std::string>{"pulseaudio", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "-n",
+                                 "--use-pid-file=no", "--log-target=stderr", "-L",
+                                 "module-native-protocol-unix auth-anonymous=1", "-L",
+                                 "module-null-sink sink_name=kalbosh_test rate=48000 "
+                                 "channels=1 format=s16le"},
+        dir_ / "server.out", dir_ / "server.log");
+    const bool up = waitFor([&] { return !server_->running() || fs::exists(dir_ / "runtime" / "native"); });
+    if (!up || !server_->running())
+      GTEST_SKIP() << "pulseaudio cannot start here: " << readText(dir_ / "server.log");
+
+    recorder_.emplace(std::vector<std::string>{"parec", "--device=kalbosh_test.monitor", "--format=s16le",
+                                               "--rate=48000", "--channels=1", "--raw", "--latency-msec=10"},
+                      capture_ = dir_ / "capture.raw", dir_ / "parec.log");
+    // The monitor of a null sink that is never suspended delivers silence from the start.
+    ASSERT_TRUE(waitFor([&] { return sizeOf(capture_) > 0; })) << readText(dir_ / "parec.log");
+  }
+  void TearDown() override {
+    recorder_.reset();
+    server_.reset();
+    for (auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  void setEnv(const std::string& name, std::optional<fs::path> value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+  // Everything recorded up to some time after the output has finished.
+  std::vector<std::int16_t> recorded() {
+    const auto until = sizeOf(capture_) + 2 * 48000 / 2;  // half a second more
+    EXPECT_TRUE(waitFor([&] { return sizeOf(capture_) >= until; }));
+    recorder_.reset();
+    std::ifstream in(capture_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i)
+      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    return s;
+  }
+
+  fs::path dir_, capture_;
+  std::map<std::string, std::optional<std::string>> saved_;
+  std::optional<Child> server_, recorder_;
+};
+
+TEST_F(PulseOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
+  // A row of five marks (a box's tone for 66 player ticks, a 29999 Hz rest for 132), then the
+  // first pairs of the loss sweep, one player tick each.
+  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(99), divisorOf(800),
+                                 divisorOf(400)};
+  const Cycles rowStart = kPitHz / 4;
+  const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
+  std::vector<SpeakerCall> calls;
+  for (int k = 0; k < 5; ++k) {
+    calls.push_back({rowStart + k * box, marks[k], 66});
+    calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
+  }
+  calls.push_back({rowStart + 5 * box, 0, 0});
+  const Cycles sweepStart = rowStart + 5 * box + kPitHz / 4;
+  std::vector<std::uint16_t> sweep;
+  for (int t = 1; t <= 10; ++t) {
+    sweep.push_back(divisorOf(50 + t + 1999));
+    sweep.push_back(divisorOf(48 + 3 * t + 1999));
+  }
+  for (std::size_t k = 0; k < sweep.size(); ++k)
+    calls.push_back({sweepStart + k * kPlayerTickCycles, sweep[k], 1});
+  calls.push_back({sweepStart + sweep.size() * kPlayerTickCycles, 0, 0});
+
+  {
+    auto out = openSoundOutput();
+    ASSERT_EQ(out->description(), "PulseAudio (simple API)");
+    playPaced(*out, calls, sweepStart + kPitHz / 4);
+    auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
+    ASSERT_NE(streaming, nullptr);
+    EXPECT_EQ(streaming->stats().droppedEvents, 0);
+  }
+
+  const auto s = recorded();
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 6u) << "five tones and the sweep, with silence between";
+
+  const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE("box " + std::to_string(k + 1));
+    const Sounding& tone = found[k];
+    const double expected = frequencyOfDivisor(marks[k]);
+    EXPECT_NEAR(crossingFrequency(s, tone.first + 240, tone.last - 240), expected, expected * 0.005);
+    EXPECT_NEAR(tone.halfLength(), toneSamples, 0.2e-3 * kRate);
+    const std::size_t restFrom = tone.first + std::size_t(toneSamples) + 96;
+    const std::size_t restTo = tone.first + std::size_t(boxSamples) - 2;
+    EXPECT_LT(rmsDecibels(s, restFrom, restTo), -80.0);
+    if (k < 4) {
+      EXPECT_NEAR(double(found[k + 1].first - tone.first), boxSamples, 0.2e-3 * kRate);
+    }
+  }
+
+  const std::size_t sweepFirst = found[5].first;
+  for (std::size_t k = 0; k < sweep.size(); ++k) {
+    SCOPED_TRACE("sweep tone " + std::to_string(k + 1));
+    const std::size_t from = sweepFirst + std::size_t(samplesOfCycles(k * kPlayerTickCycles)) + 2;
+    const std::size_t to = sweepFirst + std::size_t(samplesOfCycles((k + 1) * kPlayerTickCycles)) + 1;
+    const auto c = zeroCrossings(s, from, to);
+    ASSERT_GE(c.size(), 4u);
+    const double expected = frequencyOfDivisor(sweep[k]);
+    EXPECT_NEAR(crossingFrequency(c), expected, expected * 0.005);
+  }
+}
+
+TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
+  const Cycles start = kPitHz / 5;
+  {
+    auto out = openSoundOutput();
+    ASSERT_EQ(out->description(), "PulseAudio (simple API)");
+    playPaced(*out, {{start, divisorOf(800), 33}}, start + kPitHz / 3);
+  }
+  const auto s = recorded();
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
+}
+
+}  // namespace
+}  // namespace kalbosh
