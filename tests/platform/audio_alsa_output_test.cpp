@@ -136,12 +136,14 @@ TEST_F(AlsaOutput, AToneEndsAfterItsLengthWithoutAStop) {
 }
 
 TEST_F(AlsaOutput, WithoutADeviceThePlayIsSilent) {
-  if (void* pulse = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL)) {
-    dlclose(pulse);
-    GTEST_SKIP() << "PulseAudio's library is here, so the output would not be silent";
-  }
   std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
+  // Where PulseAudio's library is present it is tried next: point it at a server that is not there.
+  std::ofstream(dir_ / "client.conf") << "autospawn = no\n";
+  setenv("PULSE_CLIENTCONFIG", (dir_ / "client.conf").c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + (dir_ / "no-server").string()).c_str(), 1);
   auto out = openSoundOutput();
+  unsetenv("PULSE_SERVER");
+  unsetenv("PULSE_CLIENTCONFIG");
   EXPECT_EQ(out->description().rfind("none (silent)", 0), 0u) << out->description();
   out->syncClock(0, monotonicNs());
   out->toneStarted(0, divisorOf(800), 33);
