@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
@@ -18,10 +18,10 @@ struct TitleKey : ::testing::TestWithParam<const char*> {
 // extended keys are the pointed cases, since their scan codes are letters (Up 72 'H', Home 71
 // 'G', Shift+F1 84 'T').
 TEST_P(TitleKey, StartsAGameWithoutReachingTheField) {
-  Transcript t =
+  ScriptRun t =
       runScript(std::string("idle\nkey ") + GetParam() + "\nidle\ntype bcde\nkey Enter\nidle\nscreen\n",
                 pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 1u);
   const auto& screen = t.screens[0];
   EXPECT_EQ(cells(screen, 2, 3, 7), glyphs("KALBOSH"));
@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
 // The full block typed with Alt on the keypad cannot be told from F1: both open the FAQ.
 TEST(TitleFaqMarker, FullBlockFromTheKeypadOpensTheFaq) {
   EndingPictures pictures;
-  Transcript t = runScript("idle\nkey Code:219\nwait 50\nscreen\n", pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = runScript("idle\nkey Code:219\nwait 50\nscreen\n", pictures.path());
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 1u);
   EXPECT_EQ(cells(t.screens[0], 3, 27, 26), glyphs("Frequently Asked Questions"));
   EXPECT_EQ(cells(t.screens[0], 4, 26, 27), glyphs("<<Press any key to return>>"));

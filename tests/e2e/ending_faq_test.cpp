@@ -1,7 +1,7 @@
 // The FAQ screen through the headless runner.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
@@ -30,9 +30,9 @@ struct FaqEnd : ::testing::Test {
 };
 
 TEST_F(FaqEnd, F1ShowsTheTextsAndEscReturnsToTheTitle) {
-  Transcript t = runScript(
+  ScriptRun t = runScript(
       "idle\nkey F1\nidle\nscreen\nwait 50\nscreen\nattrs\nkey Esc\nidle\nscreen\nattrs\n", pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 3u);
   const PageBytes faq = pictures.page("kalbosh.QZ2");
   const PageBytes title = pictures.page("KALBOSH.QZ1");
@@ -64,8 +64,8 @@ TEST_F(FaqEnd, F1ShowsTheTextsAndEscReturnsToTheTitle) {
 
 TEST_F(FaqEnd, KeyWaitingBehindF1LeavesTheFaqAtOnce) {
   // Esc typed together with F1 is taken by the FAQ's first poll, not by the title.
-  Transcript t = runScript("idle\nkey F1 Esc\nidle\nattrs\n", pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = runScript("idle\nkey F1 Esc\nidle\nattrs\n", pictures.path());
+  ASSERT_EQ(t.status, 0) << t.errors;
   EXPECT_FALSE(t.ended);
   ASSERT_EQ(t.attrs.size(), 1u);
   const PageBytes title = pictures.page("KALBOSH.QZ1");

@@ -1,7 +1,7 @@
 // A lost game through the headless runner: the word revealed, scattered, swept, and the next game.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
@@ -10,7 +10,7 @@ struct LossEnd : ::testing::Test {
   EndingPictures pictures;
   // The sixth guess is entered with the tone log just emptied; three seconds later the sweep is
   // sounding over the scattered words; then the next game asks for its first guess.
-  Transcript lose() {
+  ScriptRun lose() {
     std::string s = toFirstGuess() + sixWrongGuesses();
     // Before the last guess, once the fifth guess's tones have died away, empty the tone log.
     s.insert(s.rfind("type qqqqq\n"), "wait 500\ntones\n");
@@ -20,8 +20,8 @@ struct LossEnd : ::testing::Test {
 };
 
 TEST_F(LossEnd, RevealsTheWordOverCopiesInRandomColours) {
-  Transcript t = lose();
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = lose();
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 2u);
   ASSERT_EQ(t.attrs.size(), 1u);
   const auto& screen = t.screens[0];
@@ -49,8 +49,8 @@ TEST_F(LossEnd, RevealsTheWordOverCopiesInRandomColours) {
 }
 
 TEST_F(LossEnd, SweepFallsFrom2050HzAndTheNextGameCutsItsLastTones) {
-  Transcript t = lose();
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = lose();
+  ASSERT_EQ(t.status, 0) << t.errors;
   // The sixth guess's five white boxes with their rests, then the sweep.
   const std::vector<ToneEvent> tones = t.lastTones();
   ASSERT_GT(tones.size(), 10u);
@@ -84,8 +84,8 @@ TEST_F(LossEnd, SweepFallsFrom2050HzAndTheNextGameCutsItsLastTones) {
 }
 
 TEST_F(LossEnd, NextGameStartsWithoutAKey) {
-  Transcript t = lose();
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = lose();
+  ASSERT_EQ(t.status, 0) << t.errors;
   EXPECT_FALSE(t.ended);
   ASSERT_EQ(t.screens.size(), 2u);
   const auto& board = t.screens[1];

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/win_banner.h"
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
@@ -42,8 +42,8 @@ TEST(EndingSession, TitleFaqWinLossAndEsc) {
       "key Esc\n"
       "idle\n"
       "screen\n";  // 4: the farewell
-  Transcript t = runScript(script, pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = runScript(script, pictures.path());
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 5u);
   ASSERT_EQ(t.attrs.size(), 2u);
 

@@ -3,7 +3,7 @@
 
 #include "console/page.h"
 #include "game/win_banner.h"
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
@@ -17,10 +17,10 @@ struct WinEnd : ::testing::Test {
 TEST_F(WinEnd, BannerRisesOverTheLastPictureAndThePromptBlinksAboveIt) {
   // The first idle after the guess is the prompt loop's first look at the keyboard, before it
   // has drawn anything; a moment later the prompt stands on row 18.
-  Transcript t =
+  ScriptRun t =
       runScript(toWin() + "idle\nscreen\nattrs\nwait 200\nscreen\nattrs\nkey x\nidle\nscreen\npalette\n",
                 pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 3u);
   ASSERT_EQ(t.attrs.size(), 2u);
   const PageBytes win1 = pictures.page("win1.bsv");
@@ -72,8 +72,8 @@ TEST_F(WinEnd, BannerRisesOverTheLastPictureAndThePromptBlinksAboveIt) {
 TEST_F(WinEnd, PromptFlickersEntry0BetweenBlackAndRed) {
   std::string s = toWin() + "idle\n";
   for (int i = 0; i < 40; ++i) s += "wait 7\npalette\n";
-  Transcript t = runScript(s, pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = runScript(s, pictures.path());
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.palettes.size(), 40u);
   int black = 0, red = 0;
   for (const auto& p : t.palettes) {
@@ -91,9 +91,9 @@ TEST_F(WinEnd, KeyDuringTheFlashIsTakenByThePromptsFirstPoll) {
   // The guess's five boxes sound for about 1.7 s; at 2 s the flash is running. The letter typed
   // then waits through the frames and the banner and ends the prompt loop at once: the next game
   // begins with an empty guess field.
-  Transcript t =
+  ScriptRun t =
       runScript(toWin() + "tones\nwait 2000\ntype a\nidle\nscreen\npalette\ntones\n", pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 1u);
   EXPECT_EQ(cells(t.screens[0], 2, 3, 7), glyphs("KALBOSH"));
   EXPECT_EQ(cells(t.screens[0], 23, 38, 5), glyphs("....."));
@@ -114,8 +114,8 @@ TEST_F(WinEnd, KeyDuringTheFlashIsTakenByThePromptsFirstPoll) {
 
 TEST_F(WinEnd, MissingWinPictureEndsInTheDefaultErrorReport) {
   pictures.remove("win3.bsv");
-  Transcript t = runScript(toWin() + "idle\nscreen\nkey x\nidle\nscreen\n", pictures.path());
-  ASSERT_EQ(t.status, 0) << t.err;
+  ScriptRun t = runScript(toWin() + "idle\nscreen\nkey x\nidle\nscreen\n", pictures.path());
+  ASSERT_EQ(t.status, 0) << t.errors;
   ASSERT_EQ(t.screens.size(), 2u);
   std::u32string all;
   for (const auto& row : t.screens[0]) all += row;

@@ -6,77 +6,27 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "platform/headless/headless_runner.h"
+#include "tests/support/script_run.h"
 
 namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
 
-// What a script printed: the screens and attribute pages in order, the tones, the end.
-struct ScriptOutput {
-  struct Tone {
-    long start, length, divisor;
-  };
-  std::vector<std::vector<std::u32string>> screens;
-  std::vector<std::vector<std::string>> attrs;
-  std::vector<Tone> tones;
-  bool ended = false;
-  std::string cursor;
+using testing::attribute;
+using testing::cells;
+using testing::ScriptRun;
+using testing::ToneEvent;
 
-  char32_t glyph(std::size_t screen, int row, int column) const {
-    return screens.at(screen).at(row - 1).at(column - 1);
-  }
-  int attr(std::size_t page, int row, int column) const {
-    return std::stoi(attrs.at(page).at(row - 1).substr((column - 1) * 2, 2), nullptr, 16);
-  }
-  // Columns from..to of a row, with plain ASCII shown as itself.
-  std::u32string text(std::size_t screen, int row, int from, int to) const {
-    return screens.at(screen).at(row - 1).substr(from - 1, to - from + 1);
-  }
-};
-
-std::u32string decodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += c;
-    i += n;
-  }
-  return out;
+// Columns from..to of a row.
+std::u32string text(const ScriptRun& run, std::size_t screen, int row, int from, int to) {
+  return cells(run.screens.at(screen), row, from, to - from + 1);
 }
-
-ScriptOutput parse(const std::string& output) {
-  ScriptOutput run;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line == "screen" || line == "attrs") {
-      std::vector<std::string> rows(25);
-      for (auto& r : rows) std::getline(in, r);
-      if (line == "attrs") {
-        run.attrs.push_back(rows);
-      } else {
-        run.screens.emplace_back();
-        for (const auto& r : rows) run.screens.back().push_back(decodeUtf8(r));
-      }
-    } else if (line.rfind("tone ", 0) == 0) {
-      std::istringstream t(line.substr(5));
-      ScriptOutput::Tone tone{};
-      t >> tone.start >> tone.length >> tone.divisor;
-      run.tones.push_back(tone);
-    } else if (line == "ended") {
-      run.ended = true;
-    } else if (line.rfind("cursor ", 0) == 0) {
-      run.cursor = line.substr(7);
-    }
-  }
-  return run;
+int attr(const ScriptRun& run, std::size_t page, int row, int column) {
+  return attribute(run.attrs.at(page), row, column);
 }
 
 struct GamePlay : ::testing::Test {
@@ -95,11 +45,10 @@ struct GamePlay : ::testing::Test {
   }
   ~GamePlay() override { fs::remove_all(dir); }
 
-  ScriptOutput play(const std::string& script) {
-    std::istringstream in("clock 12:00:00.50\nidle\nkey Space\nidle\n" + script);
-    std::ostringstream out, err;
-    EXPECT_EQ(runHeadlessScript(in, out, err, dir), 0) << err.str();
-    return parse(out.str());
+  ScriptRun play(const std::string& script) {
+    ScriptRun run = testing::runScript("clock 12:00:00.50\nidle\nkey Space\nidle\n" + script, dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return run;
   }
 };
 
@@ -108,40 +57,40 @@ constexpr long kWhiteDivisor = 1193180 / 99, kGreenDivisor = 1193180 / 800, kOra
 constexpr long kRestDivisor = 1193180 / 29999;
 
 // The boxes of guess t show these letters in these colours.
-void expectRow(const ScriptOutput& run, std::size_t page, int t, const std::u32string& letters,
+void expectRow(const ScriptRun& run, std::size_t page, int t, const std::u32string& letters,
                std::array<int, 5> colours) {
   for (int p = 0; p < 5; ++p) {
     const int left = 28 + 5 * p;
-    EXPECT_EQ(run.text(page, 3 * t, left, left + 4), U"┌───┐") << "guess " << t;
-    EXPECT_EQ(run.text(page, 3 * t + 1, left, left + 4), std::u32string(U"│ ") + letters[p] + U" │")
+    EXPECT_EQ(text(run, page, 3 * t, left, left + 4), U"┌───┐") << "guess " << t;
+    EXPECT_EQ(text(run, page, 3 * t + 1, left, left + 4), std::u32string(U"│ ") + letters[p] + U" │")
         << "guess " << t;
-    EXPECT_EQ(run.text(page, 3 * t + 2, left, left + 4), U"└───┘") << "guess " << t;
+    EXPECT_EQ(text(run, page, 3 * t + 2, left, left + 4), U"└───┘") << "guess " << t;
     for (int r = 3 * t; r <= 3 * t + 2; ++r)
       for (int c = left; c <= left + 4; ++c)
-        EXPECT_EQ(run.attr(page, r, c), colours[p]) << "guess " << t << " " << r << "," << c;
+        EXPECT_EQ(attr(run, page, r, c), colours[p]) << "guess " << t << " " << r << "," << c;
   }
 }
 
-void expectEmptyRow(const ScriptOutput& run, std::size_t page, int t) {
+void expectEmptyRow(const ScriptRun& run, std::size_t page, int t) {
   for (int r = 3 * t; r <= 3 * t + 2; ++r)
-    for (int c = 28; c <= 52; ++c) EXPECT_EQ(run.attr(page, r, c), 0x08) << r << "," << c;
-  EXPECT_EQ(run.text(page, 3 * t + 1, 28, 32), U"│   │");
+    for (int c = 28; c <= 52; ++c) EXPECT_EQ(attr(run, page, r, c), 0x08) << r << "," << c;
+  EXPECT_EQ(text(run, page, 3 * t + 1, 28, 32), U"│   │");
 }
 
 // Lit panel letters are bright white on blue, the others dark grey on blue.
-void expectPanel(const ScriptOutput& run, std::size_t page, const std::string& lit) {
+void expectPanel(const ScriptRun& run, std::size_t page, const std::string& lit) {
   for (int k = 0; k < 26; ++k) {
     const int row = 5 + k / 3, column = 5 + 2 * (k % 3);
     const char letter = static_cast<char>('A' + k);
-    EXPECT_EQ(run.glyph(page, row, column), static_cast<char32_t>(letter));
-    EXPECT_EQ(run.attr(page, row, column), lit.find(letter) != std::string::npos ? 0x1F : 0x18) << letter;
+    EXPECT_EQ(cells(run.screens.at(page), row, column, 1).at(0), static_cast<char32_t>(letter));
+    EXPECT_EQ(attr(run, page, row, column), lit.find(letter) != std::string::npos ? 0x1F : 0x18) << letter;
   }
 }
 
-std::u32string field(const ScriptOutput& run, std::size_t screen) { return run.text(screen, 23, 38, 42); }
+std::u32string field(const ScriptRun& run, std::size_t screen) { return text(run, screen, 23, 38, 42); }
 
 TEST_F(GamePlay, AGuessAppearsBoxByBoxWithItsTonesAndLightsThePanel) {
-  const ScriptOutput run = play(
+  const ScriptRun run = play(
       "screen\n"
       "attrs\n"
       "type crAne\n"
@@ -158,24 +107,24 @@ TEST_F(GamePlay, AGuessAppearsBoxByBoxWithItsTonesAndLightsThePanel) {
   ASSERT_FALSE(run.ended);
 
   // The game screen with an empty board and the guess box waiting.
-  EXPECT_EQ(run.text(0, 1, 1, 3), U"┌──");
-  EXPECT_EQ(run.text(0, 2, 3, 9), U"KALBOSH");
-  EXPECT_EQ(run.text(0, 24, 3, 19), U"PRESS ESC TO EXIT");
-  EXPECT_EQ(run.text(0, 24, 72, 80), U"KALBOSH │");
-  EXPECT_EQ(run.text(0, 25, 79, 80), U"─┘");
+  EXPECT_EQ(text(run, 0, 1, 1, 3), U"┌──");
+  EXPECT_EQ(text(run, 0, 2, 3, 9), U"KALBOSH");
+  EXPECT_EQ(text(run, 0, 24, 3, 19), U"PRESS ESC TO EXIT");
+  EXPECT_EQ(text(run, 0, 24, 72, 80), U"KALBOSH │");
+  EXPECT_EQ(text(run, 0, 25, 79, 80), U"─┘");
   for (int t = 1; t <= 6; ++t) expectEmptyRow(run, 0, t);
-  EXPECT_EQ(run.text(0, 22, 37, 43), U"┌─────┐");
-  EXPECT_EQ(run.text(0, 23, 37, 43), U"│.....│");
-  EXPECT_EQ(run.attr(0, 22, 37), 0x09);
-  EXPECT_EQ(run.attr(0, 23, 38), 0x0F);
+  EXPECT_EQ(text(run, 0, 22, 37, 43), U"┌─────┐");
+  EXPECT_EQ(text(run, 0, 23, 37, 43), U"│.....│");
+  EXPECT_EQ(attr(run, 0, 22, 37), 0x09);
+  EXPECT_EQ(attr(run, 0, 23, 38), 0x0F);
   expectPanel(run, 0, "");
 
   // Against SHIRT: C white, R orange, A white, N white, E white. Shortly after Enter the first
   // two boxes stand, the third not yet.
   EXPECT_EQ(field(run, 1), U"CRANE");
-  for (int p = 0; p < 2; ++p) EXPECT_EQ(run.attr(1, 4, 30 + 5 * p), (p == 1 ? kOrange : kWhite));
-  EXPECT_EQ(run.attr(1, 4, 40), 0x08);
-  EXPECT_EQ(run.text(1, 4, 38, 42), U"│   │");
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(attr(run, 1, 4, 30 + 5 * p), (p == 1 ? kOrange : kWhite));
+  EXPECT_EQ(attr(run, 1, 4, 40), 0x08);
+  EXPECT_EQ(text(run, 1, 4, 38, 42), U"│   │");
 
   // Once the row is done the next guess box waits; the panel shows the tried letters.
   expectRow(run, 2, 1, U"CRANE", {kWhite, kOrange, kWhite, kWhite, kWhite});
@@ -183,22 +132,23 @@ TEST_F(GamePlay, AGuessAppearsBoxByBoxWithItsTonesAndLightsThePanel) {
   EXPECT_EQ(field(run, 2), U".....");
   expectPanel(run, 2, "CRANE");
 
-  ASSERT_EQ(run.tones.size(), 10u);
+  const std::vector<ToneEvent> tones = run.startedTones();
+  ASSERT_EQ(tones.size(), 10u);
   const long divisors[] = {kWhiteDivisor, kOrangeDivisor, kWhiteDivisor, kWhiteDivisor, kWhiteDivisor};
   for (int box = 0; box < 5; ++box) {
-    const ScriptOutput::Tone& tone = run.tones[2 * box];
-    const ScriptOutput::Tone& rest = run.tones[2 * box + 1];
-    EXPECT_EQ(tone.start - run.tones[0].start, 198 * box);
+    const ToneEvent& tone = tones[2 * box];
+    const ToneEvent& rest = tones[2 * box + 1];
+    EXPECT_EQ(static_cast<long>(tone.tick - tones[0].tick), 198 * box);
     EXPECT_EQ(tone.length, 66);
     EXPECT_EQ(tone.divisor, divisors[box]);
-    EXPECT_EQ(rest.start - run.tones[0].start, 198 * box + 66);
+    EXPECT_EQ(static_cast<long>(rest.tick - tones[0].tick), 198 * box + 66);
     EXPECT_EQ(rest.length, 132);
     EXPECT_EQ(rest.divisor, kRestDivisor);
   }
 }
 
 TEST_F(GamePlay, TheFieldTakesLettersOnlyAndBackspaceCorrects) {
-  const ScriptOutput run = play(
+  const ScriptRun run = play(
       "type ab1 ?\n"
       "key Up F2 Tab Code:130\n"
       "wait 10\n"
@@ -221,12 +171,13 @@ TEST_F(GamePlay, TheFieldTakesLettersOnlyAndBackspaceCorrects) {
   expectRow(run, 2, 1, U"AXYZW", {kWhite, kWhite, kWhite, kWhite, kWhite});
   EXPECT_EQ(field(run, 2), U".....");
   expectPanel(run, 2, "AWXYZ");
-  ASSERT_EQ(run.tones.size(), 10u);
-  for (int box = 0; box < 5; ++box) EXPECT_EQ(run.tones[2 * box].divisor, kWhiteDivisor);
+  const std::vector<ToneEvent> tones = run.startedTones();
+  ASSERT_EQ(tones.size(), 10u);
+  for (int box = 0; box < 5; ++box) EXPECT_EQ(tones[2 * box].divisor, kWhiteDivisor);
 }
 
 TEST_F(GamePlay, EscInTheFieldSaysByeBye) {
-  const ScriptOutput run = play(
+  const ScriptRun run = play(
       "type sh\n"
       "key Esc\n"
       "idle\n"
@@ -235,18 +186,19 @@ TEST_F(GamePlay, EscInTheFieldSaysByeBye) {
       "cursor\n");
   ASSERT_TRUE(run.ended);
   ASSERT_EQ(run.screens.size(), 1u);
-  EXPECT_EQ(run.text(0, 1, 1, 80), U"Bye-bye!" + std::u32string(72, U' '));
-  for (int r = 2; r <= 25; ++r) EXPECT_EQ(run.text(0, r, 1, 80), std::u32string(80, U' ')) << r;
+  EXPECT_EQ(text(run, 0, 1, 1, 80), U"Bye-bye!" + std::u32string(72, U' '));
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(text(run, 0, r, 1, 80), std::u32string(80, U' ')) << r;
   std::string greyOnBlack;
   for (int c = 1; c <= 80; ++c) greyOnBlack += "07";
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.attrs[0][r - 1], greyOnBlack) << r;
-  EXPECT_EQ(run.cursor, "2 1");
+  ASSERT_EQ(run.cursors.size(), 1u);
+  EXPECT_EQ(run.cursors[0], "2 1");
 }
 
 TEST_F(GamePlay, TheRightWordTurnsAllFiveBoxesGreen) {
   // Once the first row has sounded, the second guess starts on a quiet speaker: its last box is
   // drawn about 1.02 s after Enter and the celebration begins about 1.36 s after it.
-  const ScriptOutput run = play(
+  const ScriptRun run = play(
       "type hints\n"
       "key Enter\n"
       "idle\n"
@@ -262,22 +214,23 @@ TEST_F(GamePlay, TheRightWordTurnsAllFiveBoxesGreen) {
   expectRow(run, 0, 2, U"SHIRT", {kGreen, kGreen, kGreen, kGreen, kGreen});
   EXPECT_EQ(field(run, 0), U"SHIRT");
   expectPanel(run, 0, "HINTSR");
-  ASSERT_GE(run.tones.size(), 18u);
-  for (int box = 5; box < 9; ++box) EXPECT_EQ(run.tones[2 * box].divisor, kGreenDivisor);
+  const std::vector<ToneEvent> tones = run.startedTones();
+  ASSERT_GE(tones.size(), 18u);
+  for (int box = 5; box < 9; ++box) EXPECT_EQ(tones[2 * box].divisor, kGreenDivisor);
 }
 
 TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {
   std::string guesses;
   for (const char* w : {"brain", "hints", "trash", "qqqqq", "ttttt"})
     guesses += "type " + std::string(w) + "\nkey Enter\nidle\nwait 1000\n";
-  const ScriptOutput run = play(guesses +
-                                "type shire\n"
-                                "key Enter\n"
-                                "wait 1200\n"
-                                "screen\n"
-                                "attrs\n"
-                                "wait 3000\n"
-                                "screen\n");
+  const ScriptRun run = play(guesses +
+                             "type shire\n"
+                             "key Enter\n"
+                             "wait 1200\n"
+                             "screen\n"
+                             "attrs\n"
+                             "wait 3000\n"
+                             "screen\n");
   ASSERT_EQ(run.screens.size(), 2u);
   expectRow(run, 0, 1, U"BRAIN", {kWhite, kOrange, kWhite, kOrange, kWhite});
   expectRow(run, 0, 2, U"HINTS", {kOrange, kOrange, kWhite, kOrange, kOrange});
@@ -289,14 +242,14 @@ TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {
   expectPanel(run, 0, "BRAINHTSQE");
   // No seventh guess box: the loss screen reveals the word on the bottom row.
   EXPECT_FALSE(run.ended);
-  EXPECT_EQ(run.text(1, 25, 14, 68), U"SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"SHIRT\".");
+  EXPECT_EQ(text(run, 1, 25, 14, 68), U"SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"SHIRT\".");
 }
 
 TEST_F(GamePlay, TheGameAfterALossStartsOnTheSameScreen) {
   std::string script = "screen\nattrs\n";
   for (const char* w : {"brain", "hints", "trash", "qqqqq", "ttttt", "shire"})
     script += "type " + std::string(w) + "\nkey Enter\nidle\n";
-  const ScriptOutput run = play(script + "screen\nattrs\n");
+  const ScriptRun run = play(script + "screen\nattrs\n");
   ASSERT_EQ(run.screens.size(), 2u);
   ASSERT_FALSE(run.ended);
   EXPECT_EQ(run.screens[1], run.screens[0]);

@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/script_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using kalbosh::testing::decodeUtf8;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -46,20 +49,6 @@ std::string readFile(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::u32string decodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
-    for (int k = 1; k < length && i + k < s.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    out += cp;
-    i += static_cast<std::size_t>(length);
-  }
-  return out;
 }
 
 // One cell of the pane as capture-pane -e shows it; colours as the SGR text that set them.
@@ -165,18 +154,8 @@ std::vector<std::u32string> headlessScreen(const std::string& script) {
   std::string out =
       run("cd " + quoted(KALBOSH_PICTURE_DIR) + " && " + quoted(KALBOSH_HEADLESS_BIN) + " " + pattern);
   std::remove(pattern);
-  std::vector<std::u32string> rows;
-  std::stringstream lines(out);
-  bool inScreen = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "screen") {
-      inScreen = true;
-      rows.clear();
-    } else if (inScreen && rows.size() < 25) {
-      rows.push_back(decodeUtf8(line));
-    }
-  }
-  return rows;
+  const auto screens = kalbosh::testing::parseScriptOutput(-1, out).screens;
+  return screens.empty() ? std::vector<std::u32string>{} : screens.back();
 }
 
 // The page's rows as the pane shows them, centred in the bigger pane.

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "tests/support/fake_ports.h"
+#include "tests/support/page_text.h"
 
 namespace kalbosh {
 namespace {
+
+using testing::rowText;
 
 using testing::FakeMachine;
 
@@ -19,12 +22,6 @@ std::uint32_t nextState(std::uint32_t s) {
 }
 // floor(state / 2^24 * 7), exactly.
 int sevenths(std::uint32_t s) { return static_cast<int>((static_cast<std::uint64_t>(s) * 7) >> 24); }
-
-std::string rowText(const Page& p, int row, int from, int count) {
-  std::string s;
-  for (int c = from; c < from + count; ++c) s += static_cast<char>(cellChar(p, row, c));
-  return s;
-}
 
 struct LossScreen : ::testing::Test {
   FakeMachine m;
@@ -40,7 +37,7 @@ TEST_F(LossScreen, RevealsTheWordOnRow25InBlinkingYellow) {
   EXPECT_EQ(runLossScreen(program), ShellState::newGame);
   const std::string message = "SORRY, YOU DIDN'T GUESS THE WORD. THE WORD WAS \"SHIRT\".";
   ASSERT_EQ(message.size(), 55u);
-  EXPECT_EQ(rowText(page(), 25, 14, 55), message);
+  EXPECT_EQ(rowText(page(), 25, 14, 68), message);
   for (int c = 14; c <= 68; ++c) EXPECT_EQ(cellAttr(page(), 25, c), 0x8E) << "column " << c;
   // The rest of row 25 keeps the blanks of the cleared screen, light grey on black.
   for (int c : {1, 13, 69, 80}) {
@@ -55,7 +52,7 @@ TEST_F(LossScreen, CoversRows1To24With384CopiesThatStayReadable) {
   for (int c = 1; c <= 76; c += 5)
     for (int r = 1; r <= 24; ++r) {
       ++copies;
-      EXPECT_EQ(rowText(page(), r, c, 5), "SHIRT") << "row " << r << " column " << c;
+      EXPECT_EQ(rowText(page(), r, c, c + 4), "SHIRT") << "row " << r << " column " << c;
       std::uint8_t attr = cellAttr(page(), r, c);
       for (int k = 1; k < 5; ++k) EXPECT_EQ(cellAttr(page(), r, c + k), attr);
       int foreground = attr & 0x0F, background = (attr >> 4) & 0x07;

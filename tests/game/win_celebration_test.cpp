@@ -9,10 +9,13 @@
 #include "game/win_banner.h"
 #include "shell/run_shell.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/page_text.h"
 #include "tests/support/picture_folder.h"
 
 namespace kalbosh {
 namespace {
+
+using testing::rowText;
 
 using testing::PictureFolder;
 
@@ -93,12 +96,6 @@ struct WinCelebration : ::testing::Test {
   const Page& page() const { return m->console.page(); }
 };
 
-std::string rowText(const Page& p, int row, int from, int count) {
-  std::string s;
-  for (int c = from; c < from + count; ++c) s += static_cast<char>(cellChar(p, row, c));
-  return s;
-}
-
 TEST_F(WinCelebration, BannerStandsOnRows19To24AbovePictureRow25) {
   keyAtPrompt();
   EXPECT_EQ(runWinCelebration(*program), ShellState::newGame);
@@ -135,7 +132,7 @@ TEST_F(WinCelebration, BannerStandsOnRows19To24AbovePictureRow25) {
 TEST_F(WinCelebration, PromptBlinksOnRow18AndEntry0EndsBlack) {
   keyAtPrompt();
   runWinCelebration(*program);
-  EXPECT_EQ(rowText(page(), 18, 28, 24), "PRESS ANY KEY TO GO BACK");
+  EXPECT_EQ(rowText(page(), 18, 28, 51), "PRESS ANY KEY TO GO BACK");
   for (int c = 28; c <= 51; ++c) EXPECT_EQ(cellAttr(page(), 18, c), 0x9E) << "column " << c;
   EXPECT_EQ(cellChar(page(), 18, 27), 128 + 24);
   EXPECT_EQ(cellChar(page(), 18, 52), 128 + 24);
@@ -188,9 +185,9 @@ TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
     for (int k = 1; k <= 5; ++k) {
       int col = 23 + 5 * k;
       std::string middle = "\xB3 " + std::string(1, c.word[k - 1]) + " \xB3";
-      EXPECT_EQ(rowText(page(), c.rowBase, col, 5), "\xDA\xC4\xC4\xC4\xBF");
-      EXPECT_EQ(rowText(page(), c.rowBase + 1, col, 5), middle);
-      EXPECT_EQ(rowText(page(), c.rowBase + 2, col, 5), "\xC0\xC4\xC4\xC4\xD9");
+      EXPECT_EQ(rowText(page(), c.rowBase, col, col + 4), "\xDA\xC4\xC4\xC4\xBF");
+      EXPECT_EQ(rowText(page(), c.rowBase + 1, col, col + 4), middle);
+      EXPECT_EQ(rowText(page(), c.rowBase + 2, col, col + 4), "\xC0\xC4\xC4\xC4\xD9");
       for (int r = c.rowBase; r <= c.rowBase + 2; ++r)
         for (int x = col; x < col + 5; ++x)
           EXPECT_EQ(cellAttr(page(), r, x), 0x2F) << "row " << r << " col " << x;

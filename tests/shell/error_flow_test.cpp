@@ -151,36 +151,5 @@ TEST_F(Dispatch, TheMissingFileHandlerEndsTheProgramAfterItsTone) {
   expectMissingFileEnding();
 }
 
-// Keys that delete the title picture when the key that leaves the FAQ screen is handed over.
-struct KeysThatDeleteTheTitle : testing::FakeKeys {
-  std::filesystem::path title;
-  void collect(Cycles now, std::vector<PcKey>& out) override {
-    const std::size_t before = out.size();
-    testing::FakeKeys::collect(now, out);
-    for (std::size_t i = before; i < out.size(); ++i)
-      if (out[i] == PcKey::character('x')) std::filesystem::remove(title);
-  }
-};
-
-TEST(ErrorFlowFaq, ATitleDeletedWhileTheFaqIsUpEndsWithMissingFileWhenTheFaqIsLeft) {
-  TempDir dir;
-  for (const char* name : {"KALBOSH.QZ1", "kalbosh.QZ2"})
-    testing::writeMemoryImage(dir / name, {0xFD, 0xB800, 0, 4000}, testing::uniformCells(2000, 'P', 0x1F));
-  testing::FakeDisplay display;
-  KeysThatDeleteTheTitle keys;
-  keys.title = dir / "KALBOSH.QZ1";
-  testing::FakeSpeaker speaker;
-  testing::FakeHost host;
-  host.keys = &keys;
-  TextConsole console(Ports{display, keys, speaker, host}, programConsoleOptions(dir.path()));
-  keys.at(kPitHz, PcKey::extended(scan::f1));
-  keys.at(2 * kPitHz, PcKey::character('x'));
-  EXPECT_THROW(runShell(console), ProgramEnd);
-  EXPECT_EQ(trimmedRow(console.page(), 1), "Missing file!");
-  ASSERT_EQ(speaker.tones().size(), 1u);
-  EXPECT_EQ(speaker.tones()[0].divisor, 1535);
-  EXPECT_GE(console.now(), 2 * kPitHz);
-}
-
 }  // namespace
 }  // namespace kalbosh

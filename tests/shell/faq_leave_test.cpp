@@ -2,10 +2,12 @@
 // meanwhile ends the program with the missing-file message, not the default error report.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "shell/run_shell.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/page_text.h"
 #include "tests/support/picture_folder.h"
 
 namespace kalbosh {
@@ -13,36 +15,35 @@ namespace {
 
 using testing::PageBytes;
 using testing::PictureFolder;
+using testing::rowText;
+using testing::trimmedRow;
 
-// A player who presses F1, deletes the title picture while reading the FAQ, then presses a key.
+// A player who presses F1, then deletes the title picture while reading the FAQ, just as the key
+// that leaves it is handed over.
 struct KeysThatDeleteTheTitle : testing::FakeKeys {
-  const PictureFolder* folder = nullptr;
-  Cycles deleteAt = 0;
+  std::filesystem::path title;
   bool deleted = false;
   void collect(Cycles now, std::vector<PcKey>& out) override {
-    if (!deleted && now >= deleteAt) {
-      folder->remove("KALBOSH.QZ1");
-      deleted = true;
-    }
-    FakeKeys::collect(now, out);
+    const std::size_t before = out.size();
+    testing::FakeKeys::collect(now, out);
+    for (std::size_t i = before; i < out.size(); ++i)
+      if (out[i] == PcKey::character('x')) {
+        std::filesystem::remove(title);
+        deleted = true;
+      }
   }
 };
 
-// A program that is still polling two seconds in has gone on to the title, where no key comes.
+// A program still polling long after the FAQ was left has gone on to the title, where no key comes.
 struct ImpatientHost : testing::FakeHost {
+  Cycles deadline = 0;
   Cycles keyWanted(Cycles now) override {
-    if (now > 2 * kPitHz) throw testing::StarvedForKeys();
+    if (now > deadline) throw testing::StarvedForKeys();
     return FakeHost::keyWanted(now);
   }
 };
 
-std::string rowText(const Page& p, int row) {
-  std::string s;
-  for (int c = 1; c <= kColumns; ++c) s += static_cast<char>(cellChar(p, row, c));
-  return s;
-}
-
-TEST(FaqLeave, TitleGoneMeanwhileEndsWithMissingFile) {
+TEST(FaqLeave, ATitleDeletedWhileTheFaqIsUpEndsWithMissingFileWhenTheFaqIsLeft) {
   PictureFolder folder;
   const PageBytes picture =
       testing::makePage([](int r, int) { return std::pair<std::uint8_t, std::uint8_t>(176, 0x10 + r % 7); });
@@ -51,15 +52,15 @@ TEST(FaqLeave, TitleGoneMeanwhileEndsWithMissingFile) {
 
   testing::FakeDisplay display;
   KeysThatDeleteTheTitle keys;
+  keys.title = folder.path() / "KALBOSH.QZ1";
   testing::FakeSpeaker speaker;
   ImpatientHost host;
   host.keys = &keys;
   TextConsole console(Ports{display, keys, speaker, host}, programConsoleOptions(folder.path()));
 
-  const Cycles leave = kPitHz / 5;  // the FAQ has been up for a fifth of a second
-  keys.folder = &folder;
-  keys.deleteAt = leave;
-  keys.at(0, PcKey::extended(scan::f1));
+  const Cycles leave = 2 * kPitHz;  // the FAQ has been up for a second
+  host.deadline = leave + 2 * kPitHz;
+  keys.at(kPitHz, PcKey::extended(scan::f1));
   keys.at(leave, PcKey::character('x'));
 
   EXPECT_THROW(runShell(console), ProgramEnd);
@@ -67,6 +68,7 @@ TEST(FaqLeave, TitleGoneMeanwhileEndsWithMissingFile) {
   EXPECT_TRUE(keys.exhausted()) << "both keys were taken";
 
   const Page& page = console.page();
+  EXPECT_EQ(trimmedRow(page, 1), "Missing file!");
   EXPECT_EQ(rowText(page, 1), "Missing file!" + std::string(kColumns - 13, ' '));
   for (int r = 2; r <= kRows; ++r) EXPECT_EQ(rowText(page, r), std::string(kColumns, ' ')) << "row " << r;
   for (int r = 1; r <= kRows; ++r)
@@ -76,9 +78,11 @@ TEST(FaqLeave, TitleGoneMeanwhileEndsWithMissingFile) {
   const auto tones = speaker.tones();
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_EQ(tones[0].divisor, 1193180 / 777);
+  EXPECT_EQ(tones[0].divisor, 1535);
   EXPECT_EQ(tones[0].length, 165);
   EXPECT_GE(tones[0].at, leave);
   for (const auto& e : speaker.events) EXPECT_FALSE(e.cut);
+  EXPECT_GE(console.now(), leave);
 }
 
 }  // namespace

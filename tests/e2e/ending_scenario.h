@@ -1,5 +1,5 @@
 #pragma once
-// Running headless scripts that reach the ending screens, and reading what they print.
+// What the scripts that reach the ending screens share: their pictures, secret words and moves.
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
-#include "platform/headless/headless_runner.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/picture_folder.h"
+#include "tests/support/script_run.h"
 
 namespace kalbosh::testing {
 
@@ -68,107 +67,11 @@ class EndingPictures : public PictureFolder {
   }
 };
 
-struct ToneEvent {
-  bool stop = false;
-  std::uint64_t tick = 0;
-  int length = 0;
-  int divisor = 0;
-  int section = 0;  // lines of other output before it: tone lines of one `tones` share it
-};
-
-// What a script printed, taken apart.
-struct Transcript {
-  int status = 0;
-  std::string err;
-  std::vector<std::vector<std::u32string>> screens;  // 25 rows of 80 glyphs each
-  std::vector<std::vector<std::string>> attrs;       // 25 rows of 160 hex digits each
-  std::vector<std::array<int, 16>> palettes;
-  std::vector<ToneEvent> tones;  // every tone and stop line, in order
-  // The lines printed by the last `tones` that printed any.
-  std::vector<ToneEvent> lastTones() const {
-    std::vector<ToneEvent> out;
-    for (const auto& e : tones)
-      if (e.section == tones.back().section) out.push_back(e);
-    return out;
-  }
-  bool ended = false;
-  bool running = false;
-};
-
-inline std::u32string decodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < s.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
 // How the screen shows a text of code page 437.
 inline std::u32string glyphs(std::string_view cp437) {
   std::u32string out;
   for (char c : cp437) out += cp437Glyph(static_cast<std::uint8_t>(c));
   return out;
-}
-
-inline Transcript runScript(const std::string& script, const std::filesystem::path& dir) {
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  Transcript t;
-  t.status = runHeadlessScript(in, out, err, dir);
-  t.err = err.str();
-  std::istringstream lines(out.str());
-  std::string line;
-  int section = 0;
-  while (std::getline(lines, line)) {
-    bool tone = line.rfind("tone ", 0) == 0 || line.rfind("stop ", 0) == 0;
-    if (!tone) ++section;
-    if (line == "screen") {
-      auto& rows = t.screens.emplace_back();
-      for (int r = 0; r < 25 && std::getline(lines, line); ++r) rows.push_back(decodeUtf8(line));
-    } else if (line == "attrs") {
-      auto& rows = t.attrs.emplace_back();
-      for (int r = 0; r < 25 && std::getline(lines, line); ++r) rows.push_back(line);
-    } else if (line.rfind("palette", 0) == 0) {
-      std::istringstream fields(line.substr(7));
-      auto& p = t.palettes.emplace_back();
-      for (int& c : p) fields >> c;
-    } else if (line.rfind("tone ", 0) == 0) {
-      std::istringstream fields(line.substr(5));
-      ToneEvent e;
-      fields >> e.tick >> e.length >> e.divisor;
-      e.section = section;
-      t.tones.push_back(e);
-    } else if (line.rfind("stop ", 0) == 0) {
-      ToneEvent e;
-      e.stop = true;
-      e.tick = std::stoull(line.substr(5));
-      e.section = section;
-      t.tones.push_back(e);
-    } else if (line == "ended") {
-      t.ended = true;
-    } else if (line == "running") {
-      t.running = true;
-    }
-  }
-  return t;
-}
-
-// Glyphs of row `row` (1-based) from column `column`, `count` of them.
-inline std::u32string cells(const std::vector<std::u32string>& screen, int row, int column, int count) {
-  return screen.at(static_cast<std::size_t>(row - 1))
-      .substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
-}
-
-inline int attribute(const std::vector<std::string>& attrs, int row, int column) {
-  return std::stoi(
-      attrs.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>((column - 1) * 2), 2),
-      nullptr, 16);
 }
 
 inline std::uint8_t pageChar(const PageBytes& p, int row, int column) {
