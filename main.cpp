@@ -4,20 +4,28 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "console/console_error.h"
 #include "console/text_console.h"
 #include "platform/audio/sound_output.h"
+#include "platform/pictures/picture_lookup.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/run_shell.h"
 
 namespace {
 
+std::filesystem::path findPictures() {
+  return kalbosh::findPictureFolder(kalbosh::programFolder(),
+                                    {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+}
+
 void printHelp(const kalbosh::SoundOutput& sound) {
+  const std::string pictures = std::filesystem::absolute(findPictures()).lexically_normal().string();
   std::printf(
-      "Usage: kalbosh [--help | --version]\n"
+      "Usage: kalbosh [--pictures DIR | --help | --version]\n"
       "\n"
       "Kalbosh, a word game for the PC text screen: guess a secret word of five letters in six tries.\n"
       "Run it in a terminal of at least 80 columns by 25 rows.\n"
@@ -26,14 +34,15 @@ void printHelp(const kalbosh::SoundOutput& sound) {
       "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
       "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n"
       "\n"
-      "Pictures read from the current directory (names in any case): KALBOSH.QZ1, kalbosh.QZ2,\n"
-      "win1.bsv to win6.bsv.\n"
+      "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
+      "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
+      "--pictures DIR reads them from DIR only. Picture folder: %s\n"
       "\n"
       "Sound output: %s\n",
-      sound.description().c_str());
+      pictures.c_str(), sound.description().c_str());
 }
 
-void usage() { std::fprintf(stderr, "usage: kalbosh [--help | --version]\n"); }
+void usage() { std::fprintf(stderr, "usage: kalbosh [--pictures DIR | --help | --version]\n"); }
 
 [[noreturn]] void dieOf(int sig) {
   std::signal(sig, SIG_DFL);
@@ -44,6 +53,11 @@ void usage() { std::fprintf(stderr, "usage: kalbosh [--help | --version]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::filesystem::path pictures;
+  if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) {
+    pictures = argv[2];
+    argc = 1;
+  }
   if (argc > 2) {
     usage();
     return 2;
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (pictures.empty()) pictures = findPictures();
   std::set_terminate([] {
     kalbosh::emergencyRestore();
     std::abort();
@@ -74,11 +89,14 @@ int main(int argc, char** argv) {
   try {
     session.open();
     kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session},
-                                 kalbosh::programConsoleOptions("."));
+                                 kalbosh::programConsoleOptions(pictures));
     try {
       kalbosh::runShell(console);
-    } catch (const kalbosh::ProgramEnd&) {
-      return 0;
+    } catch (const kalbosh::ProgramEnd& end) {
+      if (!end.error) return 0;
+      // The terminal is back by now, so the line stays below the final page.
+      std::fprintf(stderr, "kalbosh: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
+      return 1;
     }
   } catch (const kalbosh::TerminalSignalled& s) {
     session.restore(nullptr);

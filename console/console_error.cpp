@@ -27,4 +27,14 @@ const char* errorMessage(int number) {
   }
 }
 
+std::string describeErrorEnding(const ErrorEnding& ending) {
+  if (ending.file.empty()) return errorMessage(ending.number);
+  const std::string folder = std::filesystem::absolute(ending.folder).lexically_normal().string();
+  // A trailing separator ("/x/." normalised) reads badly in a message.
+  const std::string where =
+      folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  if (ending.number == error::fileNotFound) return ending.file + " not found in " + where;
+  return ending.file + " in " + where + ": " + errorMessage(ending.number);
+}
+
 }  // namespace kalbosh

@@ -1,6 +1,8 @@
 #pragma once
 // Errors raised by console operations, and the end of the program.
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,12 +28,28 @@ class ConsoleError : public std::runtime_error {
   explicit ConsoleError(int number) : std::runtime_error(errorMessage(number)), number_(number) {}
   int number() const { return number_; }
 
+  // For an error of a picture file: the name asked for and the folder it was looked for in.
+  std::string file;
+  std::filesystem::path folder;
+
  private:
   int number_;
 };
 
+// An end brought about by an error: the error and, for a file, the name and the folder read.
+struct ErrorEnding {
+  int number = 0;
+  std::string file;
+  std::filesystem::path folder;
+};
+
 // Thrown by endProgram once the display is handed back; unwinds everything to main.
 // Deliberately not derived from std::exception, so that no handler of errors can swallow it.
-struct ProgramEnd {};
+struct ProgramEnd {
+  std::optional<ErrorEnding> error;  // set when the error trap or the error report ended it
+};
+
+// The ending in one line: "KALBOSH.QZ1 not found in /opt/games/kalbosh", or the error's message.
+std::string describeErrorEnding(const ErrorEnding& ending);
 
 }  // namespace kalbosh

@@ -249,7 +249,13 @@ void TextConsole::reseedFromClock() {
 
 void TextConsole::loadScreenImage(const Text& name) {
   advance(cost::loadImageBase);
-  loadMemoryImage(options_.directory, name, page_.memory);
+  try {
+    loadMemoryImage(options_.directory, name, page_.memory);
+  } catch (ConsoleError& e) {
+    e.file = name;
+    e.folder = options_.directory;
+    throw;
+  }
   advance(cost::loadImagePerKilobyte * 4);
 }
 

@@ -37,17 +37,26 @@ ShellState runState(Program& program, ShellState state) {
 }  // namespace
 
 // An error abandons the routine that raised it; the trap's handler or the report ends the program.
+// The end it brings carries the error, so that main can name it once the display is back.
 void handleConsoleError(TextConsole& console, const ConsoleError& error, ShellState state) {
-  if (ErrorTrap trap = console.errorTrap(); trap && !console.handlerActive()) {
-    console.enterHandler();
-    try {
-      trap(console);
-    } catch (const ConsoleError& inHandler) {
-      console.reportError(inHandler, "error handler");
+  auto endingOf = [](const ConsoleError& e) { return ErrorEnding{e.number(), e.file, e.folder}; };
+  ErrorEnding ending = endingOf(error);
+  try {
+    if (ErrorTrap trap = console.errorTrap(); trap && !console.handlerActive()) {
+      console.enterHandler();
+      try {
+        trap(console);
+      } catch (const ConsoleError& inHandler) {
+        ending = endingOf(inHandler);
+        console.reportError(inHandler, "error handler");
+      }
+      console.endProgram();  // a handler that comes back has nothing to return to
     }
-    console.endProgram();  // a handler that comes back has nothing to return to
+    console.reportError(error, shellStateName(state));
+  } catch (ProgramEnd& end) {
+    end.error = ending;
+    throw;
   }
-  console.reportError(error, shellStateName(state));
 }
 
 void runShell(TextConsole& console) {

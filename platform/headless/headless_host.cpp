@@ -13,7 +13,12 @@ constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out)
-    : script_(std::move(script)), out_(out) {}
+    : script_(std::move(script)), out_(out) {
+  for (std::size_t i = 0; i < script_.size(); ++i) {
+    if (script_[i].kind == ScriptCommand::Kind::tones) tonesUntil_ = i + 1;
+    if (script_[i].kind == ScriptCommand::Kind::sound) keepTimeline_ = true;
+  }
+}
 
 void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
   out.insert(out.end(), pendingKeys_.begin(), pendingKeys_.end());
@@ -21,14 +26,13 @@ void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
 }
 
 void HeadlessHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
-  toneLog_.push_back("tone " + std::to_string(at / kPlayerTickCycles) + " " + std::to_string(length) + " " +
-                     std::to_string(divisor));
-  timeline_.push_back({at, divisor});
+  if (next_ < tonesUntil_) toneLog_.push_back({at, divisor, length, false});
+  if (keepTimeline_) timeline_.push_back({at, divisor});
 }
 
 void HeadlessHost::stopped(Cycles at, bool cut) {
-  if (cut) toneLog_.push_back("stop " + std::to_string(at / kPlayerTickCycles));
-  timeline_.push_back({at, 0});
+  if (cut && next_ < tonesUntil_) toneLog_.push_back({at, 0, 0, true});
+  if (keepTimeline_) timeline_.push_back({at, 0});
 }
 
 // Runs every command that is due at `now`; stops at an idle until the program asks for a key.
@@ -121,8 +125,14 @@ void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
       out_ << '\n';
       break;
     case ScriptCommand::Kind::tones:
-      for (const auto& line : toneLog_) out_ << line << '\n';
+      for (const ToneRecord& t : toneLog_) {
+        if (t.stop)
+          out_ << "stop " << t.at / kPlayerTickCycles << '\n';
+        else
+          out_ << "tone " << t.at / kPlayerTickCycles << ' ' << t.length << ' ' << t.divisor << '\n';
+      }
       toneLog_.clear();
+      if (next_ >= tonesUntil_) toneLog_.shrink_to_fit();
       break;
     case ScriptCommand::Kind::wait:
     case ScriptCommand::Kind::idle:

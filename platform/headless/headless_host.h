@@ -51,7 +51,17 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   std::ostream& out_;
   const TextConsole* console_ = nullptr;
   std::vector<PcKey> pendingKeys_;
-  std::vector<std::string> toneLog_;
+  // A tone started, or a stop that cut one, for the next `tones` to print.
+  struct ToneRecord {
+    Cycles at;
+    std::uint16_t divisor, length;
+    bool stop;  // a stop that cut a tone
+  };
+  // Kept only while a `tones` is still ahead, and the timeline only for a `sound`, so that a long
+  // script that asks for neither runs in flat memory.
+  std::size_t tonesUntil_ = 0;  // commands before this index include a `tones` yet to run
+  bool keepTimeline_ = false;
+  std::vector<ToneRecord> toneLog_;
   SpeakerTimeline timeline_;
   std::optional<TimeOfDay> heldTime_;
 };

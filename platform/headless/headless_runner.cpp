@@ -27,8 +27,10 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
   host.attach(console);
   try {
     runShell(console);
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
     host.finishAfterEnd();
+    // A run that reaches such an ending is still complete: the status stays 0.
+    if (end.error) err << "kalbosh-headless: " << describeErrorEnding(*end.error) << '\n';
   } catch (const ScriptDone&) {
   }
   out.flush();

@@ -1,0 +1,34 @@
+#include "platform/pictures/picture_lookup.h"
+
+#include <system_error>
+
+#include "console/memory_image.h"
+#include "shell/title_screen.h"
+
+namespace kalbosh {
+
+namespace fs = std::filesystem;
+
+bool holdsTitlePicture(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_regular_file(findFileIgnoringCase(folder, kTitlePicture), ec);
+}
+
+fs::path programFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+fs::path findPictureFolder(const fs::path& program, const std::vector<fs::path>& besideProgram) {
+  if (holdsTitlePicture(".") || program.empty()) return ".";
+  for (const fs::path& relative : besideProgram)
+    if (holdsTitlePicture(program / relative)) return (program / relative).lexically_normal();
+  // A folder without its title: reading it names that folder in the error, not ours.
+  std::error_code ec;
+  for (const fs::path& relative : besideProgram)
+    if (fs::is_directory(program / relative, ec)) return (program / relative).lexically_normal();
+  return ".";
+}
+
+}  // namespace kalbosh
