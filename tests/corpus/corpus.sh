@@ -35,7 +35,7 @@ for script in "$@"; do
   for picture in $(sed -n 's/^# without: *//p' "$script"); do rm -f "$run/$picture"; done
 
   status=0
-  (cd "$run" && "$headless" "$script" >stdout 2>stderr) || status=$?
+  (cd "$run" && "$headless" --pictures "$run" "$script" >stdout 2>stderr) || status=$?
   if [ "$status" -ne 0 ] || [ ! -f "$run/$name.wav" ]; then
     echo "$name: exit status $status, no $name.wav" >&2
     cat "$run/stderr" >&2

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -65,7 +65,7 @@ TEST(PictureLookup, TheDefaultErrorReportNamesTheMissingCelebrationPicture) {
   testing::EndingPictures pictures;
   fs::remove(pictures.path() / "win1.bsv");
   // The first secret word at this clock is SHIRT; the win's first frame is missing.
-  const testing::Transcript t = testing::runScript(
+  const testing::ScriptRun t = testing::runScript(
       testing::toFirstGuess() + "type shirt\nkey Enter\nidle\nscreen\nkey x\nidle\n", pictures.path());
   EXPECT_EQ(t.status, 0);
   EXPECT_TRUE(t.ended);
@@ -73,7 +73,7 @@ TEST(PictureLookup, TheDefaultErrorReportNamesTheMissingCelebrationPicture) {
   std::u32string page;
   for (const std::u32string& row : t.screens[0]) page += row;
   EXPECT_NE(page.find(U"File not found in"), std::u32string::npos);
-  EXPECT_EQ(t.err, "kalbosh-headless: win1.bsv not found in " + pictures.path().string() + "\n");
+  EXPECT_EQ(t.errors, "kalbosh-headless: win1.bsv not found in " + pictures.path().string() + "\n");
 }
 
 // The terminal program in a tmux pane of its own, its standard error and status kept in files.

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ending_script.h"
+#include "tests/e2e/ending_scenario.h"
 
 namespace kalbosh::testing {
 namespace {
 
-std::vector<std::string> toneLines(const Transcript& t) {
+std::vector<std::string> toneLines(const ScriptRun& t) {
   std::vector<std::string> lines;
   for (const ToneEvent& e : t.tones)
     lines.push_back(e.stop ? "stop " + std::to_string(e.tick)
@@ -26,8 +26,8 @@ TEST(RunnerTones, OneTonesAtTheEndListsWhatTonesAfterEveryGuessList) {
   std::string split;
   for (std::size_t at = 0, next; (next = game.find("idle\n", at)) != std::string::npos; at = next + 5)
     split += game.substr(at, next + 5 - at) + "tones\n";
-  const Transcript once = runScript(game + "tones\n", pictures.path());
-  const Transcript often = runScript(split + "tones\n", pictures.path());
+  const ScriptRun once = runScript(game + "tones\n", pictures.path());
+  const ScriptRun often = runScript(split + "tones\n", pictures.path());
   ASSERT_EQ(once.status, 0);
   // The board's five tones and rests for each of six guesses, and the sweep of the loss.
   EXPECT_GT(once.tones.size(), 6u * 10u + 100u);
