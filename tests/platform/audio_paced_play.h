@@ -22,10 +22,10 @@ struct SpeakerCall {
 };
 
 inline void playPaced(SoundOutput& out, const std::vector<SpeakerCall>& calls, Cycles end) {
-  const std::int64_t start = monotonicNs();
+  const Nanoseconds start = monotonicNs();
   std::size_t next = 0;
   for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
-    const std::int64_t due = start + std::int64_t(frame * 1000000000 / kPitHz);
+    const Nanoseconds due = start + cyclesToNs(std::int64_t(frame));
     sleepUntilNs(due);
     out.syncClock(frame, monotonicNs());
     for (; next < calls.size() && calls[next].at < frame + kFrameCycles; ++next) {
