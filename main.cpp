@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     std::abort();
   });
   auto sound = kalbosh::openSoundOutput();
-  kalbosh::TerminalSession session(*sound);
+  // Sound follows the picture: the output hears of every pacing of machine time.
+  kalbosh::TerminalSession session(
+      [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); });
   try {
     session.open();
     kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session},

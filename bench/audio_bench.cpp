@@ -119,9 +119,9 @@ void measureLatency() {
   for (const auto& c : timeline) calls.push_back({c.at, c.divisor, 1000});
 
   const double cpuBefore = cpuSeconds();
-  const std::int64_t start = testing::monotonicNs();
+  const std::int64_t start = monotonicNs();
   testing::playPaced(*out, calls, end);
-  const double seconds = double(testing::monotonicNs() - start) / 1e9;
+  const double seconds = double(monotonicNs() - start) / 1e9;
   const double cpu = cpuSeconds() - cpuBefore;
   const SoundOutputStats s = streaming->stats();
   std::printf(

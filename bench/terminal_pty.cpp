@@ -41,7 +41,7 @@ double msSince(Clock::time_point t) {
 [[noreturn]] void winChild() {
   using namespace kalbosh;
   auto sound = openSoundOutput();
-  TerminalSession session(*sound);
+  TerminalSession session([&sound](Cycles machine, Nanoseconds real) { sound->syncClock(machine, real); });
   session.open();
   TextConsole console(Ports{session, session, *sound, session}, programConsoleOptions("."));
   Program program{console, {}};

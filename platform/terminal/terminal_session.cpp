@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
@@ -40,19 +41,13 @@ termios rawFrom(const termios& t) {
 
 }  // namespace
 
-std::int64_t monotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 std::optional<std::string> TerminalSession::unusableReason() {
   if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
   if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
   return std::nullopt;
 }
 
-TerminalSession::TerminalSession(SoundOutput& sound) : sound_(sound) {}
+TerminalSession::TerminalSession(PaceListener paced) : paced_(std::move(paced)) {}
 
 TerminalSession::~TerminalSession() {
   if (opened_ && !restored_) {
@@ -204,14 +199,7 @@ void TerminalSession::measure() {
 
 void TerminalSession::handleSignals() {
   if (int sig = pendingTermination()) throw TerminalSignalled{sig};
-  bool repaintNeeded = false;
-  if (takeContinued()) {
-    // Back from a stop: whoever had the terminal meanwhile may have changed it.
-    termios raw = rawFrom(saved_);
-    tcsetattr(in_, TCSANOW, &raw);
-    if (takeLeftForSuspension()) send(enterBytes());
-    repaintNeeded = true;
-  }
+  bool repaintNeeded = resumeIfContinued();
   if (takeResized()) {
     measure();
     repaintNeeded = true;
@@ -222,6 +210,15 @@ void TerminalSession::handleSignals() {
   } else {
     repaint();
   }
+}
+
+bool TerminalSession::resumeIfContinued() {
+  if (!takeContinued()) return false;
+  // Whoever had the terminal meanwhile may have changed it.
+  termios raw = rawFrom(saved_);
+  tcsetattr(in_, TCSANOW, &raw);
+  if (takeLeftForSuspension()) send(enterBytes());
+  return true;
 }
 
 void TerminalSession::repaint() {
@@ -250,12 +247,7 @@ void TerminalSession::waitWhileTooSmall() {
       throw TerminalGone{};
     }
     bool changed = takeResized();
-    if (takeContinued()) {
-      termios raw = rawFrom(saved_);
-      tcsetattr(in_, TCSANOW, &raw);
-      if (takeLeftForSuspension()) send(enterBytes());
-      changed = true;
-    }
+    if (resumeIfContinued()) changed = true;
     if (changed) {
       measure();
       if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
@@ -310,27 +302,25 @@ void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {
   keys_.clear();
 }
 
-Cycles TerminalSession::reached(Cycles now) {
-  std::int64_t real = monotonicNs();
+Nanoseconds TerminalSession::pace(Cycles now) {
+  const Nanoseconds real = monotonicNs();
   if (!clockStarted_) {
     clock_ = {now, real};
     clockStarted_ = true;
   }
   boundLag(clock_, now, real);
-  std::int64_t due = dueNs(clock_, now);
-  sound_.syncClock(now, due);
-  waitUntil(due, false);
+  const Nanoseconds due = dueNs(clock_, now);
+  if (paced_) paced_(now, due);
+  return due;
+}
+
+Cycles TerminalSession::reached(Cycles now) {
+  waitUntil(pace(now), false);
   return std::numeric_limits<Cycles>::max();  // frames call in often enough
 }
 
 Cycles TerminalSession::idle(Cycles now, Cycles limit) {
-  std::int64_t real = monotonicNs();
-  if (!clockStarted_) {
-    clock_ = {now, real};
-    clockStarted_ = true;
-  }
-  boundLag(clock_, now, real);
-  sound_.syncClock(now, dueNs(clock_, now));
+  pace(now);
   waitUntil(dueNs(clock_, limit), true);
   // Machine time follows real time while the program waits.
   return std::clamp(cyclesAt(clock_, monotonicNs()), now, limit);

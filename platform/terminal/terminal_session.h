@@ -14,9 +14,8 @@
 
 #include "console/page.h"
 #include "console/ports.h"
-#include "platform/audio/sound_output.h"
+#include "platform/clock/pace_clock.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/pace_clock.h"
 #include "platform/terminal/screen_renderer.h"
 
 namespace kalbosh {
@@ -33,7 +32,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Checks that standard input and output are a terminal; the message says what is wrong.
   static std::optional<std::string> unusableReason();
 
-  explicit TerminalSession(SoundOutput& sound);
+  // `paced` (may be empty) hears of every pacing, from reached() and idle().
+  explicit TerminalSession(PaceListener paced);
   ~TerminalSession() override;  // gives the terminal back if nothing else did
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -63,6 +63,12 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
   void waitUntil(std::int64_t deadlineNs, bool untilKey);
   void handleSignals();
+  // Back from a stop: raw mode again and, if the terminal was given back, the screen entered
+  // again. Says whether it was.
+  bool resumeIfContinued();
+  // Starts the pace clock at the first call and keeps it from lagging; tells the listener when
+  // `now` is due, and returns that.
+  Nanoseconds pace(Cycles now);
   void measure();
   void repaint();
   void waitWhileTooSmall();
@@ -70,7 +76,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   std::string leaveBytes() const;
   std::string enterBytes() const;
 
-  SoundOutput& sound_;
+  PaceListener paced_;
   int in_ = 0, out_ = 1;
   termios saved_{};
   bool opened_ = false, restored_ = false;
@@ -90,7 +96,5 @@ class TerminalSession final : public Display, public KeySource, public Host {
   PaceClock clock_;
   bool clockStarted_ = false;
 };
-
-std::int64_t monotonicNs();
 
 }  // namespace kalbosh

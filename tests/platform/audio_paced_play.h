@@ -3,21 +3,14 @@
 // against the monotonic clock frame by frame, the clock is synced at every frame, and within a
 // frame the program runs ahead and makes that frame's speaker calls at once.
 
-#include <time.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "console/machine_time.h"
 #include "platform/audio/sound_output.h"
+#include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh::testing {
-
-inline std::int64_t monotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 inline std::uint16_t divisorOf(int hz) { return static_cast<std::uint16_t>(1193180 / hz); }
 
@@ -29,12 +22,11 @@ struct SpeakerCall {
 };
 
 inline void playPaced(SoundOutput& out, const std::vector<SpeakerCall>& calls, Cycles end) {
-  const std::int64_t start = monotonicNs();
+  const Nanoseconds start = monotonicNs();
   std::size_t next = 0;
   for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
-    const std::int64_t due = start + std::int64_t(frame * 1000000000 / kPitHz);
-    const timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    const Nanoseconds due = start + cyclesToNs(std::int64_t(frame));
+    sleepUntilNs(due);
     out.syncClock(frame, monotonicNs());
     for (; next < calls.size() && calls[next].at < frame + kFrameCycles; ++next) {
       if (calls[next].divisor)

@@ -33,9 +33,7 @@ class StallingSink : public PcmSink {
     }
     if (!stalled_ && soundFrom_ && captured_->size() >= soundFrom_ - 1 + stallAfter_) {
       stalled_ = true;
-      const std::int64_t until = monotonicNs() + stallNs_;
-      const timespec ts{static_cast<time_t>(until / 1000000000), static_cast<long>(until % 1000000000)};
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      sleepUntilNs(monotonicNs() + stallNs_);
     }
     return true;
   }

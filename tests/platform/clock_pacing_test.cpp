@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/pace_clock.h"
+#include "platform/clock/pace_clock.h"
 
 namespace kalbosh {
 namespace {

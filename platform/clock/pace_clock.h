@@ -1,9 +1,12 @@
 #pragma once
-// How machine time maps onto the monotonic clock of the terminal program.
+// How a host maps machine time onto the monotonic clock, and the hook through which it says so
+// each time it paces.
 
 #include <cstdint>
+#include <functional>
 
 #include "console/machine_time.h"
+#include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
 
@@ -11,20 +14,24 @@ namespace kalbosh {
 // timer's rate.
 struct PaceClock {
   Cycles originCycles = 0;
-  std::int64_t originNs = 0;
+  Nanoseconds originNs = 0;
 };
 
+// Told each time the host paces that machine time `machine` is due at monotonic time `real`:
+// a sound output follows the picture through it.
+using PaceListener = std::function<void(Cycles machine, Nanoseconds real)>;
+
 // How far machine time may fall behind real time before it jumps instead of hurrying to catch up.
-inline constexpr std::int64_t kMaxLagNs = 100'000'000;
+inline constexpr Nanoseconds kMaxLagNs = 100'000'000;
 
 // When machine time `at` is due in real time.
-std::int64_t dueNs(const PaceClock& clock, Cycles at);
+Nanoseconds dueNs(const PaceClock& clock, Cycles at);
 // The machine time due at real time `ns` (the origin for times before it).
-Cycles cyclesAt(const PaceClock& clock, std::int64_t ns);
+Cycles cyclesAt(const PaceClock& clock, Nanoseconds ns);
 // Machine time `now` happens at real time `realNs`: if that is more than kMaxLagNs late, the
 // clock is moved so that `now` is due at once and the lost time is dropped.
-void boundLag(PaceClock& clock, Cycles now, std::int64_t realNs);
+void boundLag(PaceClock& clock, Cycles now, Nanoseconds realNs);
 // Machine time stood still for `ns` of real time.
-void standStill(PaceClock& clock, std::int64_t ns);
+void standStill(PaceClock& clock, Nanoseconds ns);
 
 }  // namespace kalbosh
