@@ -6,11 +6,13 @@
 
 // The page's side lives in Module.kalbosh (site/kalbosh-page.js); these are its entry points.
 
+// The bodies are JavaScript, which clang-format would break.
+// clang-format off
 EM_JS(double, js_now_ms, (), { return performance.now(); });
 
 EM_ASYNC_JS(void, js_sleep, (double ms, int untilKey), {
-  await new Promise(resolve = > {
-    const done = () = > {
+  await new Promise(resolve => {
+    const done = () => {
       clearTimeout(timer);
       Module.kalbosh.wake = null;
       resolve();
@@ -51,6 +53,8 @@ EM_JS(int, js_time_of_day, (), {
 EM_JS(int, js_held_clock, (), { return Module.kalbosh.heldClock(); });
 
 EM_ASYNC_JS(void, js_wait_for_play_again, (), { await Module.kalbosh.playAgain(); });
+
+// clang-format on
 
 namespace kalbosh {
 

@@ -47,12 +47,17 @@
 
   const state = { page: new Array(4000).fill(0), palette: new Array(16).fill(0), blinkVisible: true, ended: false };
   let runEnded = null;
+  let shownOnce = false;
 
   const kalbosh = {
     keys: [],   // {at, key, code, shift, ctrl, alt}, oldest first
     wake: null, // set while the program sleeps until a key
     showPixels(heap, pointer, firstRow, endRow) {
       if (endRow <= firstRow) return;
+      if (!shownOnce) {
+        shownOnce = true;
+        performance.mark('kalbosh-first-frame');  // read by the benchmark
+      }
       const bytes = new Uint8ClampedArray(heap.buffer, pointer + firstRow * 720 * 4, (endRow - firstRow) * 720 * 4);
       context.putImageData(new ImageData(new Uint8ClampedArray(bytes), 720, endRow - firstRow), 0, firstRow);
     },
