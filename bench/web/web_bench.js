@@ -32,6 +32,24 @@ async function cpuShare(page) {
   }
   starts.sort((a, b) => a - b);
   console.log(`first title frame after the page starts loading: median ${starts[2].toFixed(0)} ms (of 5 loads, ${starts[0].toFixed(0)} to ${starts[4].toFixed(0)})`);
+  // Key to screen on the title, where the polling loop runs ahead of real time while nothing changes.
+  const latencies = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('kalbosh-first-frame').length > 0, { polling: 10 });
+    await new Promise((r) => setTimeout(r, 700 + 97 * i));
+    await page.evaluate(() => {
+      const k = Module.kalbosh, show = k.showPixels;
+      k.showPixels = (...a) => { if (window.pressedAt && !window.shownAt) window.shownAt = performance.now(); show(...a); };
+      addEventListener('keydown', () => { window.pressedAt = performance.now(); }, { capture: true });
+    });
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => window.shownAt, { polling: 10 });
+    latencies.push(await page.evaluate(() => window.shownAt - window.pressedAt));
+  }
+  latencies.sort((a, b) => a - b);
+  console.log(`F1 on the title to the first changed frame: median ${latencies[2].toFixed(1)} ms, at most ${latencies[4].toFixed(1)} ms`);
+  await page.goto(server.url, { waitUntil: 'load' });
   await new Promise((r) => setTimeout(r, 1000));
   console.log(`main thread idle on the title: ${(await cpuShare(page)).toFixed(2)} % of a core over ${seconds} s`);
   await page.keyboard.press('Enter');

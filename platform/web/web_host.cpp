@@ -59,6 +59,8 @@ void WebHost::handBack(const ScreenView& view) { show(view, 0, true); }
 
 void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
   keepPace(now);
+  // A key taken while running ahead must not wait for real time to catch up before it shows.
+  if (pageKeyWaiting()) dropLead(now);
   while (auto key = pageTakeKey(dueMs(now)))
     if (auto pc = pcKeyFromBrowser(*key)) out.push_back(*pc);
 }
