@@ -109,3 +109,17 @@ test('Play again starts a new run after the end', async () => {
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+test('the mute button is remembered by the browser and leaves the keys to the game', async () => {
+  const { page, errors } = await openSite();
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: on');
+  await page.click('#mute');
+  await page.reload();
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: off');
+  await press(page, ['F1']);
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\nscreen\nattrs\npalette\n`));
+  await page.click('#mute');
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: on');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
