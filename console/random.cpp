@@ -1,6 +1,5 @@
 #include "console/random.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace kalbosh {
@@ -14,7 +13,7 @@ void reseedRandom(std::uint32_t& state, const TimeOfDay& time) {
   const long hundredths =
       ((static_cast<long>(time.hours) * 60 + time.minutes) * 60 + time.seconds) * 100L + time.hundredths;
   const float t = static_cast<float>(static_cast<long double>(hundredths) / 100.0L);
-  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(t));
+  const auto bits = __builtin_bit_cast(std::uint64_t, static_cast<double>(t));
   const std::uint32_t x = static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFFu);
   state = (state & 0xFFu) | (x << 8);
 }

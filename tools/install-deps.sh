@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dpkg-dev clang pulseaudio pulseaudio-utils)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dpkg-dev clang pulseaudio pulseaudio-utils
+          emscripten node-acorn chromium fonts-pc)
 # The sound library, under its name before Debian 13 and from it on: either installed will do.
 sound_library=(libasound2t64 libasound2)
 
@@ -13,6 +14,8 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
+# npm may come with a nodejs of its own rather than as a package
+command -v npm >/dev/null || missing+=(npm)
 have_sound=""
 for p in "${sound_library[@]}"; do
   installed "$p" && have_sound=yes

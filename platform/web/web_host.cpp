@@ -1,0 +1,104 @@
+#include "platform/web/web_host.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/web/page_bridge.h"
+
+namespace kalbosh {
+
+namespace {
+constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+// How far behind real time machine time may fall before it jumps instead of hurrying.
+constexpr double kMaxLagMs = 100;
+// How far a quiet polling loop may run ahead of real time before the page sleeps; it sleeps
+// half of it, so a title that polls for keys wakes four times a second.
+constexpr double kQuietLeadMs = 500;
+}  // namespace
+
+double WebHost::dueMs(Cycles at) const {
+  return originMs_ + (static_cast<double>(at) - static_cast<double>(originCycles_)) * 1000.0 / kPitHz;
+}
+
+Cycles WebHost::cyclesAt(double ms) const {
+  if (ms <= originMs_) return originCycles_;
+  return originCycles_ + static_cast<Cycles>((ms - originMs_) * kPitHz / 1000.0);
+}
+
+void WebHost::keepPace(Cycles now) {
+  const double real = pageNowMs();
+  if (!started_ || dueMs(now) < real - kMaxLagMs) {
+    originCycles_ = now;
+    originMs_ = real;
+    started_ = true;
+  }
+}
+
+// Nothing was seen or heard while machine time ran ahead, so the lead can go unnoticed.
+void WebHost::dropLead(Cycles now) {
+  const double real = pageNowMs();
+  if (quiet_ && dueMs(now) > real) {
+    originCycles_ = now;
+    originMs_ = real;
+  }
+}
+
+void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
+  if (!frame_.show(view) && !ended) return;
+  keepPace(now);
+  // A change appears when it is due, never early.
+  pageSleepUntil(dueMs(now), false);
+  quiet_ = true;
+  pageShowPixels(frame_.rgba(), frame_.firstDirty(), frame_.endDirty());
+  pageSetState(view, ended);
+}
+
+void WebHost::present(const ScreenView& view, Cycles now) { show(view, now, false); }
+
+void WebHost::handBack(const ScreenView& view) { show(view, 0, true); }
+
+void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
+  keepPace(now);
+  // A key taken while running ahead must not wait for real time to catch up before it shows.
+  if (pageKeyWaiting()) dropLead(now);
+  while (auto key = pageTakeKey(dueMs(now)))
+    if (auto pc = pcKeyFromBrowser(*key)) out.push_back(*pc);
+}
+
+void WebHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t) {
+  timeline_.push_back({at, divisor});
+  quiet_ = false;
+}
+
+void WebHost::stopped(Cycles at, bool) {
+  timeline_.push_back({at, 0});
+  quiet_ = false;
+}
+
+Cycles WebHost::reached(Cycles now) {
+  keepPace(now);
+  const double due = dueMs(now);
+  if (!quiet_) {
+    pageSleepUntil(due, false);
+    quiet_ = true;
+  } else if (due - pageNowMs() > kQuietLeadMs) {
+    pageSleepUntil(due - kQuietLeadMs / 2, true);
+    if (pageKeyWaiting()) dropLead(now);
+  }
+  return kNever;  // frames call in often enough
+}
+
+Cycles WebHost::idle(Cycles now, Cycles limit) {
+  keepPace(now);
+  if (pageKeyWaiting()) dropLead(now);
+  pageSleepUntil(dueMs(limit), true);
+  if (pageKeyWaiting()) dropLead(now);
+  const double real = pageNowMs();
+  if (real >= dueMs(now)) quiet_ = true;
+  // Machine time follows real time while the program waits.
+  return std::clamp(cyclesAt(real), now, limit);
+}
+
+TimeOfDay WebHost::timeOfDay(Cycles) { return heldClock_ ? *heldClock_ : pageTimeOfDay(); }
+
+}  // namespace kalbosh

@@ -1,0 +1,52 @@
+#pragma once
+// The ports of the program in a browser page: the canvas, the page's keys, the speaker's
+// timeline and pacing against the page's clock.
+
+#include <optional>
+#include <vector>
+
+#include "console/ports.h"
+#include "platform/audio/speaker_timeline.h"
+#include "platform/web/screen_frame.h"
+
+namespace kalbosh {
+
+class WebHost : public Display, public KeySource, public Speaker, public Host {
+ public:
+  explicit WebHost(std::optional<TimeOfDay> heldClock) : heldClock_(heldClock) {}
+
+  // Display
+  void present(const ScreenView& view, Cycles now) override;
+  void handBack(const ScreenView& view) override;
+  // KeySource
+  void collect(Cycles now, std::vector<PcKey>& out) override;
+  // Speaker
+  void toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) override;
+  void stopped(Cycles at, bool cut) override;
+  // Host
+  Cycles reached(Cycles now) override;
+  Cycles idle(Cycles now, Cycles limit) override;
+  TimeOfDay timeOfDay(Cycles now) override;
+
+  // The speaker's changes so far, for the sound output.
+  const SpeakerTimeline& timeline() const { return timeline_; }
+
+ private:
+  double dueMs(Cycles at) const;
+  Cycles cyclesAt(double ms) const;
+  void keepPace(Cycles now);
+  void dropLead(Cycles now);
+  void show(const ScreenView& view, Cycles now, bool ended);
+
+  std::optional<TimeOfDay> heldClock_;
+  bool started_ = false;
+  Cycles originCycles_ = 0;  // machine time originCycles_ is due at page time originMs_
+  double originMs_ = 0;
+  // Nothing has been shown or sounded since machine time was last in step with real time, so
+  // machine time may run ahead, and drop its lead when a key comes.
+  bool quiet_ = true;
+  ScreenFrame frame_;
+  SpeakerTimeline timeline_;
+};
+
+}  // namespace kalbosh

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the site with Emscripten and runs the browser tests in headless Chromium against the
+# native kalbosh-headless.   usage: run-browser-tests.sh SOURCE WEB_BUILD HEADLESS_BIN PICTURE_DIR
+set -euo pipefail
+source_dir=$1 web_build=$2
+export KALBOSH_HEADLESS_BIN=$3 KALBOSH_PICTURE_DIR=$4
+export KALBOSH_SITE_DIR=$web_build/site KALBOSH_WEB_PICTURE_DIR=$web_build/share/kalbosh
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # em++ needs acorn from there
+[ -f "$web_build/build.ninja" ] || emcmake cmake -S "$source_dir" -B "$web_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$web_build"
+cd "$source_dir/tests/web"
+[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
+exec node --test --test-concurrency=1

@@ -1,0 +1,125 @@
+// The site in headless Chromium against the native kalbosh-headless: for the same keys and the
+// same held clock the page must hold the same page, attributes and palette.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const { serveSite, launchBrowser, runHeadless, waitForPage } = require('./support');
+
+const clock = '12:00:00.50';
+let site, browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  site?.close();
+});
+
+// Presses keys as a player would: 'F1', 'Shift+F1', 'Alt+KeyA'; or types text.
+async function press(page, keys) {
+  for (const k of keys) {
+    if (k.text !== undefined) {
+      await page.keyboard.type(k.text);
+      continue;
+    }
+    const parts = k.split('+');
+    const key = parts.pop();
+    for (const m of parts) await page.keyboard.down(m);
+    await page.keyboard.press(key);
+    for (const m of parts.reverse()) await page.keyboard.up(m);
+  }
+}
+
+async function openSite() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(`${site.url}?clock=${clock}`);
+  return { page, errors };
+}
+
+// Both sides start on the title; `steps` are [browser keys, headless lines], each followed by a
+// wait until the program asks for a key.
+async function compareAfter(steps) {
+  let script = `clock ${clock}\nidle\n`;
+  const { page, errors } = await openSite();
+  await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
+  for (const [keys, lines] of steps) {
+    script += `${lines}\nidle\n`;
+    await press(page, keys);
+    const expected = runHeadless(script + 'screen\nattrs\npalette\n');
+    await waitForPage(page, expected);
+    if (expected.ended) await page.waitForFunction(() => window.kalbosh.state().ended, { polling: 50 });
+  }
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+}
+
+test('the title as kalbosh-headless shows it', () => compareAfter([]));
+
+test('F1 opens the questions and answers', () => compareAfter([[['F1'], 'key F1\nidle\nwait 500']]));
+
+test('a key starts a game and a guess is scored', () =>
+  compareAfter([
+    [['Enter'], 'key Enter'],
+    [[{ text: 'crane' }, 'Enter'], 'type crane\nkey Enter'],
+  ]));
+
+test('the prompt of the questions blinks in both phases', async () => {
+  const { page } = await openSite();
+  await press(page, ['F1']);
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\nscreen\nattrs\npalette\n`));
+  await page.waitForFunction(() => !window.kalbosh.state().blinkVisible, { polling: 20, timeout: 10000 });
+  await page.waitForFunction(() => window.kalbosh.state().blinkVisible, { polling: 20, timeout: 10000 });
+  await page.close();
+});
+
+// Each press must reach the program as the PC key named for the headless runner.
+const keyTable = [
+  ['F1 opens the questions', ['F1'], 'key F1\nidle\nwait 500'],
+  ['Shift+F1 is another key: a game starts', ['Shift+F1'], 'key Shift+F1'],
+  ['Ctrl+F1 and Alt+F1 are other keys', ['Control+F1', 'Alt+F1'], 'key Ctrl+F1 Alt+F1'],
+  ['F11 and F12', ['F12'], 'key F12'],
+  ['Esc ends the program', ['Escape'], 'key Esc'],
+  ['Alt+Esc gives no code: F1 after it still opens the questions', ['Alt+Escape', 'F1'], 'key Alt+Esc F1\nidle\nwait 500'],
+  ['Ctrl+Up gives no code either', ['Control+ArrowUp', 'F1'], 'key Ctrl+Up F1\nidle\nwait 500'],
+];
+for (const [name, keys, lines] of keyTable) test(`keys on the title: ${name}`, () => compareAfter([[keys, lines]]));
+
+const fieldTable = [
+  ['letters in either case', [{ text: 'aB' }], 'type aB'],
+  ['Backspace takes one back', [{ text: 'abc' }, 'Backspace'], 'type abc\nkey Backspace'],
+  ['Alt and Ctrl letters, digits, keypad and arrows are not letters',
+   ['Alt+KeyA', 'Control+KeyB', 'Alt+Digit1', 'Digit7', 'Numpad3', 'ArrowLeft', 'Home', 'Delete', 'Tab', 'Shift+Tab', 'KeyC'],
+   'key Alt+A Ctrl+B Alt+1 7 3 Left Home Del Tab Shift+Tab c'],
+];
+for (const [name, keys, lines] of fieldTable)
+  test(`keys in the guess field: ${name}`, () => compareAfter([[['Enter'], 'key Enter'], [keys, lines]]));
+
+test('Play again starts a new run after the end', async () => {
+  const { page, errors } = await openSite();
+  await press(page, ['Escape']);
+  await page.waitForFunction(() => window.kalbosh.state().ended, { polling: 50 });
+  await page.click('#again');
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
+  assert.strictEqual(await page.evaluate(() => window.kalbosh.state().ended), false);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('the mute button is remembered by the browser and leaves the keys to the game', async () => {
+  const { page, errors } = await openSite();
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: on');
+  await page.click('#mute');
+  await page.reload();
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: off');
+  await press(page, ['F1']);
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\nscreen\nattrs\npalette\n`));
+  await page.click('#mute');
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: on');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,129 @@
+// What the browser tests share: the site served on a free port, headless Chromium, the native
+// kalbosh-headless for the expected side, and the page state in the headless runner's words.
+'use strict';
+
+const { spawnSync, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const repo = path.resolve(__dirname, '../..');
+const siteDir = process.env.KALBOSH_SITE_DIR || path.join(repo, 'build-web/site');
+const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/platform/headless/kalbosh-headless');
+const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/share/kalbosh');
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves the site as any static server would; resolves to its address.
+function serveSite() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(siteDir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+  });
+}
+
+function findChromium() {
+  if (process.env.KALBOSH_CHROMIUM) return process.env.KALBOSH_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH and KALBOSH_CHROMIUM not set (tools/install-deps.sh installs it)');
+}
+
+async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, ignoreDefaultArgs: ['--headless=new'] });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Runs a headless script natively; returns the blocks it printed: {screen, attrs, palette}.
+function runHeadless(script) {
+  const run = spawnSync(headlessBin, ['-'], { cwd: pictureDir, input: script, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`kalbosh-headless failed (${run.status}): ${run.stderr}`);
+  const lines = run.stdout.split('\n');
+  const out = {};
+  for (let i = 0; i < lines.length; ++i) {
+    if (lines[i] === 'screen') out.screen = lines.slice(i + 1, i + 26);
+    else if (lines[i] === 'attrs') out.attrs = lines.slice(i + 1, i + 26);
+    else if (lines[i].startsWith('palette ')) out.palette = lines[i].split(' ').slice(1).map(Number);
+    else if (lines[i] === 'ended') out.ended = true;
+  }
+  return out;
+}
+
+// The screen's glyphs, read from the console's own table so the two sides spell them alike.
+const glyphs = (() => {
+  const source = fs.readFileSync(path.join(repo, 'console/cp437_table.cpp'), 'utf8');
+  const table = source.slice(source.indexOf('{')).match(/0x[0-9A-Fa-f]+/g).map((h) => String.fromCodePoint(parseInt(h, 16)));
+  table[0] = table[255] = ' ';
+  return table;
+})();
+
+// A page state from window.kalbosh.state() in the form kalbosh-headless prints.
+function asHeadless(state) {
+  const screen = [], attrs = [];
+  for (let r = 0; r < 25; ++r) {
+    let text = '', hex = '';
+    for (let c = 0; c < 80; ++c) {
+      text += glyphs[state.page[(r * 80 + c) * 2]];
+      hex += state.page[(r * 80 + c) * 2 + 1].toString(16).toUpperCase().padStart(2, '0');
+    }
+    screen.push(text);
+    attrs.push(hex);
+  }
+  return { screen, attrs, palette: state.palette };
+}
+
+// Waits until the page shows what kalbosh-headless printed; on a timeout reports the last difference.
+async function waitForPage(page, expected, timeout = 30000) {
+  const want = JSON.stringify({ screen: expected.screen, attrs: expected.attrs, palette: expected.palette });
+  try {
+    await page.waitForFunction((want, glyphs) => {
+      const s = window.kalbosh && window.kalbosh.state();
+      if (!s) return false;
+      const screen = [], attrs = [];
+      for (let r = 0; r < 25; ++r) {
+        let text = '', hex = '';
+        for (let c = 0; c < 80; ++c) {
+          text += glyphs[s.page[(r * 80 + c) * 2]];
+          hex += s.page[(r * 80 + c) * 2 + 1].toString(16).toUpperCase().padStart(2, '0');
+        }
+        screen.push(text);
+        attrs.push(hex);
+      }
+      return JSON.stringify({ screen, attrs, palette: s.palette }) === want;
+    }, { timeout, polling: 50 }, want, glyphs);
+  } catch (e) {
+    const got = asHeadless(await page.evaluate(() => window.kalbosh.state()));
+    const diff = [];
+    for (let r = 0; r < 25; ++r) {
+      if (got.screen[r] !== expected.screen[r]) diff.push(`screen ${r + 1}: got  ${got.screen[r]}\n           want ${expected.screen[r]}`);
+      if (got.attrs[r] !== expected.attrs[r]) diff.push(`attrs ${r + 1}: got  ${got.attrs[r]}\n          want ${expected.attrs[r]}`);
+    }
+    if (JSON.stringify(got.palette) !== JSON.stringify(expected.palette)) diff.push(`palette: got ${got.palette} want ${expected.palette}`);
+    throw new Error(`the page never showed the expected state:\n${diff.join('\n')}`);
+  }
+}
+
+module.exports = { serveSite, launchBrowser, runHeadless, waitForPage };
