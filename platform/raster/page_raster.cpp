@@ -1,7 +1,6 @@
 #include "platform/raster/page_raster.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/raster/ega_colour.h"
@@ -65,8 +64,17 @@ void drawCell(std::uint8_t* rgba, int index, CellLook look) {
 
 }  // namespace
 
-int ChangedRows::first() const { return mask == 0 ? 0 : std::countr_zero(mask) + 1; }
-int ChangedRows::last() const { return mask == 0 ? 0 : 32 - std::countl_zero(mask); }
+// Plain loops rather than <bit>, which older libc++ (Emscripten's among them) lacks in part.
+int ChangedRows::first() const {
+  for (int r = 1; r <= kRows; ++r)
+    if (row(r)) return r;
+  return 0;
+}
+int ChangedRows::last() const {
+  for (int r = kRows; r >= 1; --r)
+    if (row(r)) return r;
+  return 0;
+}
 
 void renderPage(const ScreenView& view, std::uint8_t* rgba) {
   for (int i = 0; i < kRows * kColumns; ++i) drawCell(rgba, i, lookOf(view, i));
