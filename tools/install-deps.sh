@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dpkg-dev clang pulseaudio pulseaudio-utils
-          emscripten node-acorn chromium fonts-pc)
+          python3 python3-fonttools emscripten node-acorn chromium fonts-pc)
 # The sound library, under its name before Debian 13 and from it on: either installed will do.
 sound_library=(libasound2t64 libasound2)
 

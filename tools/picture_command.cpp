@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "console/page.h"
+#include "platform/raster/screen_png.h"
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
 #include "tools/picture_source.h"
@@ -20,7 +22,8 @@ constexpr std::string_view kUsage =
     "usage: kalbosh-picture build SOURCE OUT     make a picture file from a picture source\n"
     "       kalbosh-picture show [--16|--24] FILE  show a picture file in its colours\n"
     "       kalbosh-picture text FILE             print a picture file as 25 lines of glyphs\n"
-    "       kalbosh-picture source FILE OUT       turn a picture file back into a source\n";
+    "       kalbosh-picture source FILE OUT       turn a picture file back into a source\n"
+    "       kalbosh-picture png FILE OUT          draw a picture file as the screen shows it (PNG)\n";
 
 std::string readText(const std::string& path) {
   std::error_code ec;
@@ -110,6 +113,21 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
         writeText(args[2], source);
       } catch (const PictureError& e) {
         throw Failure{args[2], e.what()};
+      }
+      return 0;
+    }
+    if (command == "png") {
+      if (args.size() != 3) return usage(err, "png takes FILE and OUT");
+      const Picture picture = readPicture(args[1]);
+      // As `show` has it: the default palette, blinking cells in their shown phase.
+      ScreenView view;
+      view.page = picture.cells.data();
+      view.palette = kDefaultPalette;
+      view.blinkVisible = true;
+      std::string error;
+      if (!writeScreenPng(args[2], view, error)) {
+        err << "kalbosh-picture: " << error << "\n";
+        return 1;
       }
       return 0;
     }

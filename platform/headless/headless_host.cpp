@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "console/cp437.h"
+#include "platform/raster/screen_png.h"
 
 namespace kalbosh {
 
@@ -124,6 +125,11 @@ void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
       for (auto c : console_->page().palette) out_ << ' ' << int{c};
       out_ << '\n';
       break;
+    case ScriptCommand::Kind::png: {
+      std::string error;
+      if (!writeScreenPng(cmd.file, console_->view(), error)) fileErrors_.push_back(error);
+      break;
+    }
     case ScriptCommand::Kind::tones:
       for (const ToneRecord& t : toneLog_) {
         if (t.stop)

@@ -3,6 +3,7 @@
 // the display are recorded, and nothing is paced.
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "console/text_console.h"
@@ -36,6 +37,8 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   // After the program has ended: the rest of the script runs against the final state.
   void finishAfterEnd();
   const SpeakerTimeline& timeline() const { return timeline_; }
+  // Files the script asked for that could not be written, each with its reason.
+  const std::vector<std::string>& fileErrors() const { return fileErrors_; }
 
  private:
   void run(Cycles now);
@@ -64,6 +67,7 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   std::vector<ToneRecord> toneLog_;
   SpeakerTimeline timeline_;
   std::optional<TimeOfDay> heldTime_;
+  std::vector<std::string> fileErrors_;
 };
 
 }  // namespace kalbosh

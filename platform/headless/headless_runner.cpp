@@ -34,6 +34,7 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
   } catch (const ScriptDone&) {
   }
   out.flush();
+  for (const std::string& error : host.fileErrors()) err << "kalbosh-headless: " << error << '\n';
   for (const std::string& file : soundFiles) {
     std::string error;
     if (!writeSpeakerWav(file, host.timeline(), console.now(), error)) {
@@ -41,7 +42,7 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
       return 1;
     }
   }
-  return 0;
+  return host.fileErrors().empty() ? 0 : 1;
 }
 
 }  // namespace kalbosh

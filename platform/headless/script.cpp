@@ -169,6 +169,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
       cmd.kind = ScriptCommand::Kind::sound;
       if (args.size() != 1) return fail("sound takes the name of a WAV file");
       cmd.file = std::string(args[0]);
+    } else if (verb == "png") {
+      cmd.kind = ScriptCommand::Kind::png;
+      if (args.size() != 1) return fail("png takes the name of a PNG file");
+      cmd.file = std::string(args[0]);
     } else if (verb == "clock") {
       cmd.kind = ScriptCommand::Kind::clock;
       std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;

@@ -13,13 +13,13 @@
 namespace kalbosh {
 
 struct ScriptCommand {
-  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound };
+  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound, png };
   Kind kind;
   int line = 0;             // in the script, from 1
   std::vector<PcKey> keys;  // key, type
   Cycles cycles = 0;        // wait
   TimeOfDay time{};         // clock
-  std::string file;         // sound
+  std::string file;         // sound, png
 };
 
 struct ScriptError {

@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UnreadableScript,
                                            BadScript{"screen\n\n# c\nkey a Ctrl+1\n", 4},
                                            BadScript{"key Code:0\n", 1}, BadScript{"key Code:256\n", 1},
                                            BadScript{"key Enterr\n", 1}, BadScript{"cursor\nwait soon\n", 2},
-                                           BadScript{"clock 25:00:00.00\n", 1}, BadScript{"Screen\n", 1}));
+                                           BadScript{"clock 25:00:00.00\n", 1}, BadScript{"Screen\n", 1},
+                                           BadScript{"idle\npng\n", 2}, BadScript{"png a.png b.png\n", 1}));
 
 }  // namespace
 }  // namespace kalbosh

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "console/page.h"
+#include "platform/raster/page_raster.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
@@ -84,6 +87,32 @@ TEST_F(PictureCommand, ShowUsesTheChosenColours) {
   EXPECT_EQ(full.out.find('\xB1'), std::string::npos);
 }
 
+TEST_F(PictureCommand, PngDrawsThePictureInTheDefaultPaletteWithBlinkingTextShown) {
+  Picture p = sample();
+  p.cells[cellIndex(1, 3)] = 0xDB;  // blinking yellow on blue
+  p.cells[cellIndex(1, 3) + 1] = 0x9E;
+  writePictureFile(at("pic.bsv"), p);
+  const Result r = run({"png", at("pic.bsv"), at("pic.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  const testing::DecodedPng png = testing::decodePng(at("pic.png"));
+  ASSERT_EQ(png.error, "");
+  ASSERT_EQ(png.width, 720);
+  ASSERT_EQ(png.height, 400);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 18; x < 27; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 720 + x) * 3;
+      ASSERT_EQ((std::array<int, 3>{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]}),
+                (std::array<int, 3>{255, 255, 85}));
+    }
+  ScreenView view;
+  view.page = p.cells.data();
+  view.palette = kDefaultPalette;
+  std::vector<std::uint8_t> rgba(kRasterBytes);
+  renderPage(view, rgba.data());
+  EXPECT_TRUE(png.rgb == testing::rgbOf(rgba.data(), 720 * 400));
+}
+
 struct Failing {
   const char* name;
   std::vector<std::string> args;  // "@x" stands for the file x in the folder
@@ -124,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "bad.txt: line 3, column 4: the row has 2 glyphs"},
         Failing{"UnwritableOut", {"build", "@bad.txt", "@folder/none/out.bsv"}, 1, "bad.txt: line 3"},
-        Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: cannot write it"}),
+        Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: cannot write it"},
+        Failing{"PngWithoutOut", {"png", "@good.bsv"}, 2, "png takes FILE and OUT"},
+        Failing{"PngOfShortFile", {"png", "@short.bsv", "@out.png"}, 1, "short.bsv: the file ends"},
+        Failing{"PngIntoNoFolder", {"png", "@good.bsv", "@folder/none/out.png"}, 1, "none/out.png: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureCommand, NothingIsWrittenForABadSource) {

@@ -1,0 +1,97 @@
+#include "platform/raster/page_raster.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/raster/ega_colour.h"
+
+namespace kalbosh {
+
+namespace {
+
+struct CellLook {
+  std::uint8_t code, fg, bg;
+};
+
+// Codes whose glyph has no pixel (0, 32 and 255 in this font).
+const std::array<bool, 256>& blankGlyphs() {
+  static const std::array<bool, 256> blank = [] {
+    std::array<bool, 256> b{};
+    for (int code = 0; code < 256; ++code) {
+      b[code] = true;
+      for (std::uint16_t row : kVgaFont[code]) b[code] = b[code] && row == 0;
+    }
+    return b;
+  }();
+  return blank;
+}
+
+CellLook lookOf(const ScreenView& view, int index) {
+  const std::uint8_t code = view.page[index * 2];
+  const std::uint8_t attr = view.page[index * 2 + 1];
+  const std::uint8_t fg = view.palette[attr & 15] & 63;
+  const std::uint8_t bg = view.palette[(attr >> 4) & 7] & 63;
+  // The hidden phase of a blinking cell shows its background alone. So does a blank glyph, or
+  // one in its background's colour: all such cells count as code 0 in the background colour,
+  // so that the update sees they look alike.
+  if (((attr & 0x80) && !view.blinkVisible) || fg == bg || blankGlyphs()[code]) return {0, bg, bg};
+  return {code, fg, bg};
+}
+
+void putPixel(std::uint8_t* at, Rgb c) {
+  at[0] = c.r;
+  at[1] = c.g;
+  at[2] = c.b;
+  at[3] = 255;
+}
+
+void drawCell(std::uint8_t* rgba, int index, CellLook look) {
+  const int row = index / kColumns, column = index % kColumns;
+  const Rgb fg = displayColourRgb(look.fg), bg = displayColourRgb(look.bg);
+  // Both colours of the cell as ready-made pixels, so each pixel is one 4-byte copy.
+  std::uint8_t pixels[2][4];
+  putPixel(pixels[0], bg);
+  putPixel(pixels[1], fg);
+  const GlyphRows& glyph = kVgaFont[look.code];
+  std::uint8_t* line = rgba + static_cast<std::size_t>(row) * kGlyphHeight * kRasterStride +
+                       static_cast<std::size_t>(column) * kGlyphWidth * 4;
+  for (int y = 0; y < kGlyphHeight; ++y, line += kRasterStride) {
+    const unsigned bits = glyph[y];
+    for (int x = 0; x < kGlyphWidth; ++x)
+      std::memcpy(line + x * 4, pixels[(bits >> (kGlyphWidth - 1 - x)) & 1], 4);
+  }
+}
+
+}  // namespace
+
+// Plain loops rather than <bit>, which older libc++ (Emscripten's among them) lacks in part.
+int ChangedRows::first() const {
+  for (int r = 1; r <= kRows; ++r)
+    if (row(r)) return r;
+  return 0;
+}
+int ChangedRows::last() const {
+  for (int r = kRows; r >= 1; --r)
+    if (row(r)) return r;
+  return 0;
+}
+
+void renderPage(const ScreenView& view, std::uint8_t* rgba) {
+  for (int i = 0; i < kRows * kColumns; ++i) drawCell(rgba, i, lookOf(view, i));
+}
+
+ChangedRows PageRaster::update(const ScreenView& view, std::uint8_t* rgba) {
+  ChangedRows changed;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const CellLook look = lookOf(view, i);
+    const Shown now{look.code, look.fg, look.bg};
+    if (known_ && shown_[i] == now) continue;
+    shown_[i] = now;
+    drawCell(rgba, i, look);
+    changed.mask |= 1u << (i / kColumns);
+  }
+  known_ = true;
+  return changed;
+}
+
+}  // namespace kalbosh
