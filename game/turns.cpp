@@ -109,7 +109,7 @@ void updateLetterPanel(TextConsole& console, const GameState& game) {
 void showMarks(TextConsole& console, const GameState& game) {
   for (int p = 1; p <= kLetters; ++p) {
     const MarkLook look = lookOf(game.marks[p - 1]);
-    console.setColours(15, look.background);
+    console.setColours(kBrightWhite, look.background);
     drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
     console.playTone(look.frequency, kMarkToneTicks);
     console.playTone(kRestFrequency, kRestTicks);

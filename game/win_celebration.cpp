@@ -24,7 +24,7 @@ void flashPass(Program& program, float background, bool withBeat) {
   const GameState& game = program.vars.game;
   for (float k = 1; k <= 5; k = k + 1) {
     int p = roundToInteger(k);
-    console.setColours(15, roundToInteger(background));
+    console.setColours(kBrightWhite, roundToInteger(background));
     drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
     console.playTone(kFlashTones[p - 1], kFlashToneLength);
     if (withBeat) console.playTone(kFlashBeat, kFlashBeatLength);
@@ -104,20 +104,20 @@ void raiseBanner(Program& program) {
   console.moveCursor(25, 1);
   console.printLine();
 
-  console.setColours(winBannerColour(1), 0);
+  console.setColours(winBannerColour(1), kBlack);
   console.printText(winBannerLine(1));  // fills row 24: the wrap stays pending
   console.setColours(kBlack, kBlack);
   console.pauseLoop(1200, counter);
 
   static constexpr std::array<float, 4> pauses = {2200, 3200, 4200, 5200};
   for (int n = 2; n <= 5; ++n) {
-    console.setColours(winBannerColour(n), 0);
+    console.setColours(winBannerColour(n), kBlack);
     console.printLine(winBannerLine(n));
     console.setColours(kBlack, kBlack);
     console.pauseLoop(pauses[static_cast<std::size_t>(n - 2)], counter);
   }
 
-  console.setColours(winBannerColour(6), 0);
+  console.setColours(winBannerColour(6), kBlack);
   console.printText(winBannerLine(6));  // no line break: nothing scrolls after the last line
   console.setColours(kBlack, kBlack);
 }
