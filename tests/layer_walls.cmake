@@ -33,6 +33,10 @@ set(cases
   "kalbosh_terminal|program/program.h|wall"
   "kalbosh_terminal|shell/run_shell.h|wall"
   "kalbosh_terminal|platform/headless/script.h|wall"
+  "kalbosh_headless|platform/headless/headless_runner.h|pass"
+  "kalbosh_headless|shell/run_shell.h|pass"
+  "kalbosh_headless|platform/terminal/terminal_session.h|wall"
+  "kalbosh_headless|tools/picture_file.h|wall"
   "kalbosh_picture_format|tools/picture_file.h|pass"
   "kalbosh_picture_format|program/program.h|wall"
   "kalbosh_picture_format|platform/terminal/screen_renderer.h|wall")
