@@ -33,6 +33,7 @@ set(cases
   "kalbosh_terminal|program/program.h|wall"
   "kalbosh_terminal|shell/run_shell.h|wall"
   "kalbosh_terminal|platform/headless/script.h|wall"
+  # TODO: "kalbosh_terminal|platform/audio/sound_output.h|wall" once the terminal no longer uses audio
   "kalbosh_headless|platform/headless/headless_runner.h|pass"
   "kalbosh_headless|shell/run_shell.h|pass"
   "kalbosh_headless|platform/terminal/terminal_session.h|wall"
