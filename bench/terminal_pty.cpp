@@ -26,7 +26,7 @@
 #include "game/win_celebration.h"
 #include "platform/audio/sound_output.h"
 #include "platform/terminal/terminal_session.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/run_shell.h"
 
 namespace {

@@ -10,15 +10,11 @@
 
 namespace kalbosh {
 
-inline constexpr std::uint32_t kColourTextBase = 0xB8000;  // first address of the text memory
+// The header: the kind byte, then segment, offset and length as little-endian words.
 inline constexpr std::size_t kMemoryImageHeaderBytes = 7;
-
-struct MemoryImageHeader {
-  std::uint8_t kind = 0xFD;
-  std::uint16_t segment = 0xB800;
-  std::uint16_t offset = 0;
-  std::uint16_t length = 0;
-};
+inline constexpr std::uint8_t kMemoryImageKind = 0xFD;
+inline constexpr std::uint16_t kColourTextSegment = 0xB800;
+inline constexpr std::uint32_t kColourTextBase = 0xB8000;  // first address of the text memory
 
 // Finds `name` in `directory` regardless of letter case; an exact match wins.
 std::filesystem::path findFileIgnoringCase(const std::filesystem::path& directory, const std::string& name);

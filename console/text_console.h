@@ -18,6 +18,7 @@
 #include "console/numbers.h"
 #include "console/page.h"
 #include "console/ports.h"
+#include "console/random.h"
 #include "console/text_builders.h"
 #include "console/tone_player.h"
 
@@ -115,7 +116,7 @@ class TextConsole {
   Keyboard keyboard_;
   TonePlayer player_;
   DataReader data_;
-  std::uint32_t randomState_ = 327680;
+  std::uint32_t randomState_ = kRandomStartState;
   ErrorTrap trap_ = nullptr;
   bool handlerActive_ = false;
   bool textModeSet_ = false;

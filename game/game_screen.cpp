@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "console/pc_colours.h"
 #include "game/word_choice.h"
 
 namespace kalbosh {
@@ -47,53 +48,55 @@ void drawGameScreen(TextConsole& console) {
   const Text panelSide = edge(kVertical, kBlank, 7, kVertical);
   const Text panelBottom = edge(kBottomLeft, kHorizontal, 7, kBottomRight);
 
-  console.setColours(8, 1);
+  console.setColours(kDarkGrey, kBlue);
   console.clearScreen();
 
   // The frame writes into column 80 and along row 25; the pending wrap keeps that from scrolling.
-  console.setColours(7, 1);
+  // Its colours, and those of the board, the names and the panel below, are set again before
+  // each piece though they have not changed: every call costs machine time, so each one stays.
+  console.setColours(kLightGrey, kBlue);
   console.moveCursor(1, 1);
   console.printText(charText(kTopLeft));
   console.printText(repeatChar(78, kHorizontal));
   console.printText(charText(kTopRight));
   for (int i = 2; i <= 24; ++i) {
-    console.setColours(7, 1);
+    console.setColours(kLightGrey, kBlue);
     console.moveCursor(i, 1);
     console.printText(charText(kVertical));
-    console.setColours(7, 1);
+    console.setColours(kLightGrey, kBlue);
     console.moveCursor(i, 80);
     console.printText(charText(kVertical));
   }
-  console.setColours(7, 1);
+  console.setColours(kLightGrey, kBlue);
   console.moveCursor(25, 1);
   console.printText(charText(kBottomLeft));
   console.printText(repeatChar(78, kHorizontal));
   console.printText(charText(kBottomRight));
 
   for (int t = 1; t <= 6; ++t) {
-    console.setColours(8, 0);
+    console.setColours(kDarkGrey, kBlack);
     console.moveCursor(3 * t, 28);
     console.printLine(boardTop);
-    console.setColours(8, 0);
+    console.setColours(kDarkGrey, kBlack);
     console.moveCursor(3 * t + 1, 28);
     console.printLine(boardMiddle);
-    console.setColours(8, 0);
+    console.setColours(kDarkGrey, kBlack);
     console.moveCursor(3 * t + 2, 28);
     console.printLine(boardBottom);
   }
 
   console.moveCursor(2, 3);
-  console.setColours(7, 1);
+  console.setColours(kLightGrey, kBlue);
   console.printLine("KALBOSH");
   console.moveCursor(24, 72);
-  console.setColours(7, 1);
+  console.setColours(kLightGrey, kBlue);
   console.printText("KALBOSH");
 
   console.moveCursor(24, 3);
-  console.setColours(8, 1);
+  console.setColours(kDarkGrey, kBlue);
   console.printText("PRESS ESC TO EXIT");
 
-  console.setColours(8, 1);
+  console.setColours(kDarkGrey, kBlue);
   console.moveCursor(4, 3);
   console.printLine(panelTop);
   for (int row = 5; row <= 13; ++row) {
@@ -109,7 +112,7 @@ void drawGameScreen(TextConsole& console) {
     for (int k = 1; k <= 5; k += 2) {
       ++counter;
       if (counter > 26) return;
-      console.setColours(8, 1);
+      console.setColours(kDarkGrey, kBlue);  // unchanged, set again for every letter
       console.moveCursor(i + 4, k + 3);
       console.printText(" ");
       console.printText(charText(64 + counter));
@@ -119,7 +122,7 @@ void drawGameScreen(TextConsole& console) {
 }
 
 void drawGuessBox(TextConsole& console) {
-  console.setColours(9, 0);
+  console.setColours(kLightBlue, kBlack);
   console.moveCursor(22, 37);
   console.printText(edge(kTopLeft, kHorizontal, 5, kTopRight));
   console.moveCursor(23, 37);
@@ -127,7 +130,7 @@ void drawGuessBox(TextConsole& console) {
   console.moveCursor(24, 37);
   console.printText(edge(kBottomLeft, kHorizontal, 5, kBottomRight));
   // The field draws its letters in the colours left here.
-  console.setColours(15, 0);
+  console.setColours(kBrightWhite, kBlack);
   console.moveCursor(23, 38);
   console.printText(repeatChar(5, kFullStop));
 }

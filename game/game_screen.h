@@ -1,7 +1,7 @@
 #pragma once
 // A new game, the game screen and the board's geometry.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

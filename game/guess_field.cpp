@@ -1,5 +1,6 @@
 #include "game/guess_field.h"
 
+#include "console/pc_colours.h"
 #include "game/upper_case.h"
 
 namespace kalbosh {
@@ -31,7 +32,7 @@ Text readGuess(TextConsole& console, float& row, float& column, const Text& prom
     const Text key = console.waitKey();
     if (key == charText(13) && fieldText.size() == kGuessLength) return fieldText;
     if (key == charText(27)) {
-      console.setColours(7, 0);
+      console.setColours(kLightGrey, kBlack);
       console.clearScreen();
       console.printLine("Bye-bye!");
       console.endProgram();

@@ -1,5 +1,7 @@
 #include "game/loss_screen.h"
 
+#include "console/pc_colours.h"
+
 namespace kalbosh {
 
 namespace {
@@ -9,7 +11,7 @@ constexpr int kQuote = 34;
 
 void showMessage(TextConsole& console, const Text& secretWord) {
   console.moveCursor(25, 14);
-  console.setColours(30, 0);
+  console.setColours(kYellow + kBlinking, kBlack);
   console.printText(kLossMessage);
   console.printText(charText(kQuote));
   console.printText(secretWord);
@@ -46,7 +48,7 @@ void fallingSweep(TextConsole& console) {
 ShellState runLossScreen(Program& program) {
   TextConsole& console = program.console;
   const Text& secretWord = program.vars.game.secretWord;
-  console.setColours(7, 0);
+  console.setColours(kLightGrey, kBlack);
   console.clearScreen();
   console.setPageSize();
   showMessage(console, secretWord);

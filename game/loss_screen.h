@@ -1,7 +1,7 @@
 #pragma once
 // The loss screen: the word revealed, scattered, and a falling sweep.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

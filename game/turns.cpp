@@ -1,5 +1,6 @@
 #include "game/turns.h"
 
+#include "console/pc_colours.h"
 #include "game/game_screen.h"
 #include "game/guess_field.h"
 #include "game/upper_case.h"
@@ -19,13 +20,13 @@ struct MarkLook {
 MarkLook lookOf(LetterMark mark) {
   switch (mark) {
     case LetterMark::green:
-      return {2, 800};
+      return {kGreen, 800};
     case LetterMark::orange:
-      return {6, 400};
+      return {kBrown, 400};
     case LetterMark::white:
       break;
   }
-  return {7, 99};
+  return {kLightGrey, 99};
 }
 
 constexpr float kMarkToneTicks = 2;
@@ -96,7 +97,7 @@ void updateLetterPanel(TextConsole& console, const GameState& game) {
     for (int p = 0; p < kLetters; ++p) {
       if (letter != game.guessLetters[p]) continue;
       const PanelCell cell = panelCell(k);
-      console.setColours(15, 1);
+      console.setColours(kBrightWhite, kBlue);  // the same for every letter, set again each time
       console.moveCursor(cell.row, cell.column);
       console.printText(" ");
       console.printText(letter);
@@ -108,7 +109,7 @@ void updateLetterPanel(TextConsole& console, const GameState& game) {
 void showMarks(TextConsole& console, const GameState& game) {
   for (int p = 1; p <= kLetters; ++p) {
     const MarkLook look = lookOf(game.marks[p - 1]);
-    console.setColours(15, look.background);
+    console.setColours(kBrightWhite, look.background);
     drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
     console.playTone(look.frequency, kMarkToneTicks);
     console.playTone(kRestFrequency, kRestTicks);

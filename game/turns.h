@@ -1,7 +1,7 @@
 #pragma once
 // The turn loop: guesses, their scoring, the boxes with their tones, the letter panel.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "console/pc_colours.h"
+
 namespace kalbosh {
 
 namespace {
@@ -52,7 +54,8 @@ const Text& winBannerLine(int n) { return lines().at(static_cast<std::size_t>(n 
 
 int winBannerColour(int n) {
   // Two lines each of yellow, light green and light cyan.
-  static constexpr std::array<int, kWinBannerLines> colours = {14, 14, 10, 10, 11, 11};
+  static constexpr std::array<int, kWinBannerLines> colours = {kYellow,     kYellow,    kLightGreen,
+                                                               kLightGreen, kLightCyan, kLightCyan};
   return colours.at(static_cast<std::size_t>(n - 1));
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "game/game_screen.h"
 #include "game/win_banner.h"
 
@@ -23,7 +24,7 @@ void flashPass(Program& program, float background, bool withBeat) {
   const GameState& game = program.vars.game;
   for (float k = 1; k <= 5; k = k + 1) {
     int p = roundToInteger(k);
-    console.setColours(15, roundToInteger(background));
+    console.setColours(kBrightWhite, roundToInteger(background));
     drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
     console.playTone(kFlashTones[p - 1], kFlashToneLength);
     if (withBeat) console.playTone(kFlashBeat, kFlashBeatLength);
@@ -33,7 +34,7 @@ void flashPass(Program& program, float background, bool withBeat) {
 // Seven passes through the backgrounds 1 to 7, then a last one that leaves the row green.
 void flashRow(Program& program) {
   for (float b = 1; b <= 7; b = b + 1) flashPass(program, b, true);
-  flashPass(program, 2, false);
+  flashPass(program, kGreen, false);
 }
 
 // ---- The frames ----
@@ -103,22 +104,22 @@ void raiseBanner(Program& program) {
   console.moveCursor(25, 1);
   console.printLine();
 
-  console.setColours(winBannerColour(1), 0);
+  console.setColours(winBannerColour(1), kBlack);
   console.printText(winBannerLine(1));  // fills row 24: the wrap stays pending
-  console.setColours(0, 0);
+  console.setColours(kBlack, kBlack);
   console.pauseLoop(1200, counter);
 
   static constexpr std::array<float, 4> pauses = {2200, 3200, 4200, 5200};
   for (int n = 2; n <= 5; ++n) {
-    console.setColours(winBannerColour(n), 0);
+    console.setColours(winBannerColour(n), kBlack);
     console.printLine(winBannerLine(n));
-    console.setColours(0, 0);
+    console.setColours(kBlack, kBlack);
     console.pauseLoop(pauses[static_cast<std::size_t>(n - 2)], counter);
   }
 
-  console.setColours(winBannerColour(6), 0);
+  console.setColours(winBannerColour(6), kBlack);
   console.printText(winBannerLine(6));  // no line break: nothing scrolls after the last line
-  console.setColours(0, 0);
+  console.setColours(kBlack, kBlack);
 }
 
 // ---- The prompt ----
@@ -133,7 +134,7 @@ ShellState waitAtPrompt(Program& program) {
     program.vars.keyText = console.pollKey();
     console.setPaletteEntry(0, 0);
     if (!program.vars.keyText.empty()) return ShellState::newGame;
-    console.setColours(30, 1);
+    console.setColours(kYellow + kBlinking, kBlue);  // set again on every pass
     console.moveCursor(18, 28);
     console.printLine(kPrompt);
     console.setPaletteEntry(0, 4);

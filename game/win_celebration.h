@@ -1,7 +1,7 @@
 #pragma once
 // The win celebration: flash, picture frames, banner, prompt.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

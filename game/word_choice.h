@@ -1,7 +1,7 @@
 #pragma once
 // Reading the word list and choosing the secret word.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

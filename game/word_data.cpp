@@ -1,4 +1,4 @@
-#include "game/word_list.h"
+#include "game/word_data.h"
 
 namespace kalbosh {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/pc_colours.h"
+
 namespace kalbosh {
 
 namespace {
@@ -19,10 +21,10 @@ struct Placement {
   const char* text;
 };
 
-constexpr int kBackground = 1;
-constexpr int kHeading = 15;
-constexpr int kQuestion = 14;
-constexpr int kAnswer = 10;
+constexpr int kBackground = kBlue;
+constexpr int kHeading = kBrightWhite;
+constexpr int kQuestion = kYellow;
+constexpr int kAnswer = kLightGreen;
 
 // The continuation lines of an answer start with three blanks in the answer's colours, so that
 // their text lines up under the text of the answer.
@@ -54,7 +56,7 @@ constexpr std::array<Placement, 20> kLines = {{
 
 constexpr int kPromptRow = 4;
 constexpr int kPromptColumn = 26;
-constexpr int kPromptForeground = 27;  // light cyan, blinking; the blue background stays
+constexpr int kPromptForeground = kLightCyan + kBlinking;  // the blue background stays
 constexpr const char* kPrompt = "<<Press any key to return>>";
 
 void drawTexts(TextConsole& console) {

@@ -1,7 +1,7 @@
 #pragma once
 // The screen of questions and answers.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

@@ -1,9 +1,11 @@
 #include "shell/missing_file_handler.h"
 
+#include "console/pc_colours.h"
+
 namespace kalbosh {
 
 void missingFileHandler(TextConsole& console) {
-  console.setColours(15, 0);
+  console.setColours(kBrightWhite, kBlack);
   console.clearScreen();
   console.printLine("Missing file!");
   console.playTone(777, 5);

@@ -4,8 +4,9 @@
 #include "game/loss_screen.h"
 #include "game/turns.h"
 #include "game/win_celebration.h"
+#include "game/word_data.h"
+#include "program/program.h"
 #include "shell/faq_screen.h"
-#include "shell/program.h"
 #include "shell/title_screen.h"
 
 namespace kalbosh {

@@ -2,7 +2,7 @@
 // The dispatcher of the program's flow.
 
 #include "console/text_console.h"
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace kalbosh {
 

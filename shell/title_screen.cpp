@@ -1,5 +1,6 @@
 #include "shell/title_screen.h"
 
+#include "console/pc_colours.h"
 #include "shell/missing_file_handler.h"
 
 namespace kalbosh {
@@ -23,7 +24,7 @@ ShellState runTitleScreen(Program& program) {
     const Text& key = program.vars.titleKey;
     if (key == faqMarker) return ShellState::faq;
     if (key == esc) {
-      console.setColours(15, 0);
+      console.setColours(kBrightWhite, kBlack);
       console.clearScreen();
       console.printLine(" Bye-bye!");
       console.printLine("");

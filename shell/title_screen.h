@@ -1,7 +1,7 @@
 #pragma once
 // Start-up and the title screen.
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace kalbosh {
 

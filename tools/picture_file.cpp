@@ -10,10 +10,6 @@ namespace kalbosh {
 
 namespace {
 
-constexpr std::uint8_t kKind = 0xFD;
-constexpr std::uint16_t kSegment = 0xB800;
-constexpr std::uint32_t kPageAddress = 0xB8000;
-
 std::uint16_t word(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
@@ -37,8 +33,8 @@ std::string hex(unsigned value, int digits) {
 std::vector<std::uint8_t> encodePictureFile(const Picture& picture) {
   std::vector<std::uint8_t> out;
   out.reserve(kPictureFileBytes);
-  out.push_back(kKind);
-  putWord(out, kSegment);
+  out.push_back(kMemoryImageKind);
+  putWord(out, kColourTextSegment);
   putWord(out, 0);
   putWord(out, static_cast<std::uint16_t>(kPageBytes));
   out.insert(out.end(), picture.cells.begin(), picture.cells.end());
@@ -46,27 +42,27 @@ std::vector<std::uint8_t> encodePictureFile(const Picture& picture) {
 }
 
 Picture decodePictureFile(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 7)
+  if (bytes.size() < kMemoryImageHeaderBytes)
     throw PictureError("not a picture: " + std::to_string(bytes.size()) +
                        " bytes, shorter than the 7-byte header");
-  if (bytes[0] != kKind)
+  if (bytes[0] != kMemoryImageKind)
     throw PictureError("not a memory-image file: first byte " + hex(bytes[0], 2) + ", expected FD");
   const std::uint16_t segment = word(bytes, 1);
   const std::uint16_t offset = word(bytes, 3);
   const std::uint16_t length = word(bytes, 5);
   const std::uint32_t address = segment * 16u + offset;
-  if (address != kPageAddress)
+  if (address != kColourTextBase)
     throw PictureError("the header addresses " + hex(segment, 4) + ":" + hex(offset, 4) +
                        ", not the text page at B800:0000");
   if (length != kPageBytes)
     throw PictureError("the header gives " + std::to_string(length) + " bytes, not the 4000 of a full page");
   if (bytes.size() < kPictureFileBytes)
-    throw PictureError("the file ends after " + std::to_string(bytes.size() - 7) +
+    throw PictureError("the file ends after " + std::to_string(bytes.size() - kMemoryImageHeaderBytes) +
                        " of its 4000 picture bytes");
   if (bytes.size() > kPictureFileBytes)
     throw PictureError("the file has " + std::to_string(bytes.size()) + " bytes; a picture file has 4007");
   Picture picture;
-  std::copy(bytes.begin() + 7, bytes.end(), picture.cells.begin());
+  std::copy(bytes.begin() + kMemoryImageHeaderBytes, bytes.end(), picture.cells.begin());
   return picture;
 }
 

@@ -7,11 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "console/memory_image.h"
 #include "tools/picture.h"
 
 namespace kalbosh {
 
-inline constexpr std::size_t kPictureFileBytes = 7 + kPageBytes;
+inline constexpr std::size_t kPictureFileBytes = kMemoryImageHeaderBytes + kPageBytes;
 
 std::vector<std::uint8_t> encodePictureFile(const Picture& picture);
 

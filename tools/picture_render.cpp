@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/ega_palette.h"
 #include "console/page.h"
 
 namespace kalbosh {
@@ -13,11 +14,9 @@ struct Rgb {
   int r, g, b;
 };
 
-// A display colour of the 64-colour set: bits 0-2 blue, green, red at two thirds, bits 3-5 the
-// same at one third.
-Rgb displayRgb(std::uint8_t ega) {
-  auto level = [ega](int high, int low) { return ((ega >> high) & 1) * 0xAA + ((ega >> low) & 1) * 0x55; };
-  return {level(2, 5), level(1, 4), level(0, 3)};
+Rgb displayRgb(std::uint8_t displayColour) {
+  const std::uint32_t rgb = egaRgb(displayColour);
+  return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
 }
 
 // The PC's colour order against the terminal's: blue and red, cyan and brown trade places.

@@ -42,7 +42,6 @@ class SpeakerSynth {
   // samples before it.
   Cycles horizon(std::size_t count) const;
 
-  std::uint64_t position() const { return next_; }   // samples rendered so far
   Cycles time() const { return sampleTime(next_); }  // machine time of the next sample
   // Nothing sounds, nothing is fading and no change waits: a jump in time would not be heard.
   bool quiet() const;

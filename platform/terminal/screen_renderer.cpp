@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "console/ega_palette.h"
 #include "console/page.h"
 
 namespace kalbosh {
@@ -140,13 +141,6 @@ void invalidate(FrontBuffer& front) {
   front.paletteKnown = false;
   front.cursorRow = front.cursorColumn = -1;
   front.fgKnown = front.bgKnown = false;
-}
-
-std::uint32_t egaRgb(std::uint8_t c) {
-  auto level = [c](int fullBit, int thirdBit) -> std::uint32_t {
-    return 85u * (2u * ((c >> fullBit) & 1u) + ((c >> thirdBit) & 1u));
-  };
-  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
 std::uint8_t terminalIndexOf(int colourNumber) {

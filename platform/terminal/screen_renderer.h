@@ -50,9 +50,6 @@ PagePlacement placePage(int rows, int columns);
 // Forget what the terminal shows (after a resize, a clear or a return from suspension).
 void invalidate(FrontBuffer& front);
 
-// Red, green and blue of an EGA display colour 0..63, as 0xRRGGBB.
-std::uint32_t egaRgb(std::uint8_t displayColour);
-
 // Terminal colour index (ANSI order) of a PC colour number 0..15.
 std::uint8_t terminalIndexOf(int colourNumber);
 

@@ -43,9 +43,6 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
   void restore(const ScreenView* finalView);
 
-  ColourStrategy strategy() const { return strategy_; }
-  bool kittyKeyboard() const { return decoder_.kittyProtocol; }
-
   // Display
   void present(const ScreenView& view, Cycles now) override;
   void handBack(const ScreenView& view) override;

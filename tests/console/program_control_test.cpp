@@ -1,7 +1,7 @@
 // The default error report, the reset of program state and the end of the program.
 #include <gtest/gtest.h>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "tests/support/console_errors.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/page_text.h"

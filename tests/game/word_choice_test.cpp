@@ -8,7 +8,7 @@
 #include <set>
 
 #include "game/game_screen.h"
-#include "game/word_list.h"
+#include "game/word_data.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {

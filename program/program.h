@@ -2,9 +2,9 @@
 // The program's variables and the console, handed to every screen routine.
 
 #include "console/text_console.h"
-#include "game/game_state.h"
-#include "game/word_list.h"
-#include "shell/shell_state.h"
+#include "program/game_state.h"
+#include "program/shell_state.h"
+#include "program/word_list.h"
 
 namespace kalbosh {
 

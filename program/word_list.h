@@ -1,7 +1,6 @@
 #pragma once
 // The candidate secret words, rebuilt from the built-in word data at every game.
 
-#include <string_view>
 #include <vector>
 
 #include "console/text_builders.h"
@@ -15,8 +14,5 @@ struct WordList {
   float wordCount = 0;
   float wordIndex = 0;
 };
-
-// The built-in word data: 47 lines of 11 items, the last item "EIND".
-const std::vector<std::string_view>& wordDataLines();
 
 }  // namespace kalbosh

@@ -1,0 +1,17 @@
+#pragma once
+// The 64 display colours of the EGA colour set, which the palette entries hold.
+
+#include <cstdint>
+
+namespace kalbosh {
+
+// Red, green and blue of display colour 0..63 as 0xRRGGBB: bits 0, 1, 2 are blue, green and red
+// at full strength, bits 3, 4, 5 the same at one third, so each channel is 0, 85, 170 or 255.
+constexpr std::uint32_t egaRgb(std::uint8_t displayColour) {
+  auto level = [displayColour](int fullBit, int thirdBit) -> std::uint32_t {
+    return 85u * (2u * ((displayColour >> fullBit) & 1u) + ((displayColour >> thirdBit) & 1u));
+  };
+  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+}  // namespace kalbosh
