@@ -14,4 +14,16 @@ constexpr std::uint32_t egaRgb(std::uint8_t displayColour) {
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The same colour as three channels, for pixels.
+constexpr Rgb displayColourRgb(std::uint8_t displayColour) {
+  const std::uint32_t rgb = egaRgb(displayColour);
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+          static_cast<std::uint8_t>(rgb)};
+}
+
 }  // namespace kalbosh

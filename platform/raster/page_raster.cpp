@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/raster/ega_colour.h"
+#include "console/ega_palette.h"
 
 namespace kalbosh {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "platform/raster/ega_colour.h"
+#include "console/ega_palette.h"
 #include "platform/raster/page_raster.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/shell_command.h"

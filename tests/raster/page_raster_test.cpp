@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "console/ega_palette.h"
 #include "console/page.h"
-#include "platform/raster/ega_colour.h"
 
 namespace kalbosh {
 namespace {
