@@ -173,10 +173,37 @@ std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint
   return out;
 }
 
+std::string renderClear(FrontBuffer& front, ColourStrategy strategy) {
+  front.cellsKnown = false;
+  front.fgKnown = front.bgKnown = false;
+  switch (strategy) {
+    case ColourStrategy::indexedPalette:
+      return "\x1b[0;48;5;16m\x1b[2J";  // 16 is black and outside the 16 entries set with OSC 4
+    case ColourStrategy::trueColour:
+      return "\x1b[0;48;2;0;0;0m\x1b[2J";
+    case ColourStrategy::linuxPalette:
+      break;
+  }
+  return "\x1b[0;40m\x1b[2J";
+}
+
 std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
                         PagePlacement placement) {
   std::string out;
-  if (strategy != ColourStrategy::trueColour) {
+  if (front.cellsKnown) {
+    // Cells are compared in the colours they were sent in: a palette change alone (the
+    // flicker) is never a reason to repaint everything.
+    const auto& sentPalette = front.paletteKnown ? front.palette : view.palette;
+    int changed = 0;
+    for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
+      if (!looksSame(front.cells[index], shownCell(view, sentPalette, strategy, index, view.blinkVisible)))
+        ++changed;
+    if (changed > kWholeRedrawCells) out += renderClear(front, strategy);
+  }
+  if (strategy == ColourStrategy::trueColour) {
+    front.palette = view.palette;  // what the cells are sent in
+    front.paletteKnown = true;
+  } else {
     for (int n = 0; n < 16; ++n) {
       if (front.paletteKnown && front.palette[n] == view.palette[n]) continue;
       out += paletteSequence(strategy, n, view.palette[n]);

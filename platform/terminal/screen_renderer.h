@@ -54,9 +54,20 @@ void invalidate(FrontBuffer& front);
 std::uint8_t terminalIndexOf(int colourNumber);
 
 // The bytes that turn the terminal's state (front) into the frame; front is updated to match.
-// An unchanged frame gives the empty string.
+// An unchanged frame gives the empty string. A frame that changes more than kWholeRedrawCells
+// cells (a picture load, a clear) is drawn whole after a clear.
 std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
                         PagePlacement placement);
+
+// Glyphs that overhang their cell (some fonts) leave traces behind that only a repaint of their
+// neighbours removes, so a frame that changes most of the page repaints all of it.
+inline constexpr int kWholeRedrawCells = kRows * kColumns / 2;
+
+// Clears the whole terminal to a black that no palette change reaches, so that the surround of
+// the page in a bigger window stays black whatever the game does to its palette (the Linux
+// console has no colour outside its 16 entries: there the surround is entry 0). The front
+// buffer forgets the cells.
+std::string renderClear(FrontBuffer& front, ColourStrategy strategy);
 
 // Frames at least this long are wrapped in synchronized output, so they appear at once.
 inline constexpr std::size_t kSynchronizedFrameBytes = 512;

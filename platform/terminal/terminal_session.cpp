@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "console/keyboard.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -101,7 +102,7 @@ void TerminalSession::open() {
   startUpQueries();
   setEmergencyRestoreBytes(leaveBytes());
   measure();
-  send("\x1b[0m\x1b[2J");
+  send(renderClear(front_, strategy_));
 }
 
 void TerminalSession::startUpQueries() {
@@ -223,7 +224,7 @@ bool TerminalSession::resumeIfContinued() {
 
 void TerminalSession::repaint() {
   invalidate(front_);
-  std::string bytes = "\x1b[0m\x1b[2J";
+  std::string bytes = renderClear(front_, strategy_);
   if (haveView_) bytes += renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_));
   send(bytes);
 }
@@ -241,7 +242,9 @@ void TerminalSession::waitWhileTooSmall() {
     if (r > 0 && p[1].revents) drainSignalWake();
     if (r > 0 && (p[0].revents & POLLIN)) {
       readInput();
-      keys_.clear();  // typed at a notice, not at the game
+      // Kept for the game, which goes on once the window fits; its queue takes no more.
+      if (keys_.size() > kKeyQueueCapacity)
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kKeyQueueCapacity), keys_.end());
       replies_.clear();
     } else if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       throw TerminalGone{};

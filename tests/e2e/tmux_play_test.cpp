@@ -258,6 +258,47 @@ TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
   EXPECT_FALSE(settings("before").empty());
 }
 
+// Black outside the palette's reach: 24-bit black, or the 256-colour black of index 16.
+bool surroundBlack(const PaneCell& cell) { return cell.bg == "48;2;0;0;0" || cell.bg == "48;5;16"; }
+
+// The cells left of the page on every page row (what capture-pane shows of the surround).
+bool surroundShowsBlack(const PaneGrid& grid) {
+  constexpr int top = (TmuxTerminal::kHeight - 25) / 2, left = (TmuxTerminal::kWidth - 80) / 2;
+  for (int r = top; r < top + 25; ++r)
+    for (int c = 0; c < left; ++c) {
+      std::size_t pr = static_cast<std::size_t>(r), pc = static_cast<std::size_t>(c);
+      if (pr >= grid.size() || pc >= grid[pr].size() || !surroundBlack(grid[pr][pc])) return false;
+    }
+  return true;
+}
+
+TEST_F(TmuxPlay, KeysTypedWhileTooSmallArriveWhenTheWindowFitsAgain) {
+  start();
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+  EXPECT_TRUE(surroundShowsBlack(terminal_.cells())) << terminal_.tmux("capture-pane -p -e");
+  terminal_.type("x");
+  auto board = headlessScreen("idle\nkey x\nidle\n");
+  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s));
+
+  terminal_.tmux("resize-window -x 60 -y 20");
+  ASSERT_TRUE(
+      TmuxTerminal::waitFor([&] { return terminal_.text().find("bigger") != std::string::npos; }, 10s))
+      << terminal_.text();
+  terminal_.type("cr");
+  terminal_.key("BSpace");
+  terminal_.type("ran");
+  // The keys are in the program's input before the resize, so it reads them at the notice.
+  terminal_.tmux("resize-window -x " + std::to_string(TmuxTerminal::kWidth) + " -y " +
+                 std::to_string(TmuxTerminal::kHeight));
+  auto typed = headlessScreen("idle\nkey x\nidle\ntype cr\nkey Backspace\ntype ran\nidle\n");
+  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), typed); }, 10s))
+      << terminal_.text();
+  // Drawn again after the resize, the surround is black as well.
+  EXPECT_TRUE(surroundShowsBlack(terminal_.cells())) << terminal_.tmux("capture-pane -p -e");
+  terminal_.key("Escape");
+  ASSERT_TRUE(ended()) << terminal_.text();
+}
+
 class TmuxSignal : public TmuxPlay, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TmuxSignal, TerminalSettingsComeBack) {

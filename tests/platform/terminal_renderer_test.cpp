@@ -40,6 +40,7 @@ struct VirtualTerminal {
   static constexpr int kHeight = 40, kWidth = 120;
   std::array<std::array<char32_t, kWidth>, kHeight> glyphs{};
   int row = 0, column = 0;
+  int glyphsWritten = 0, clears = 0;
   std::vector<std::string> stray;  // control bytes or sequences the renderer must never send
 
   void feed(const std::string& bytes) {
@@ -58,6 +59,8 @@ struct VirtualTerminal {
           column = c - 1;
         } else if (final == 'C') {
           column += params.empty() ? 1 : std::atoi(params.c_str());
+        } else if (final == 'J' && params == "2") {
+          ++clears;
         } else if (final != 'm' && params != "?2026" && params != "2") {
           stray.push_back(bytes.substr(i, end - i + 1));
         }
@@ -86,6 +89,7 @@ struct VirtualTerminal {
         for (int k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
         if (row >= 0 && row < kHeight && column >= 0 && column < kWidth) glyphs[row][column] = cp;
         ++column;
+        ++glyphsWritten;
         i += length;
       }
     }
@@ -330,6 +334,65 @@ TEST(TerminalRenderer, FinalPageReachesDownToTheLastRowShowingAnything) {
   std::size_t lines = 0;
   for (std::size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
   EXPECT_EQ(lines, 20u);
+}
+
+// The surround of the page in a bigger window is cleared to a black that the game's palette
+// changes (entry 0 flickers on the win prompt) cannot reach: xterm's 256-colour index 16, the
+// first of the colour cube (0, 0, 0), or a 24-bit black. Only the Linux console has nothing
+// beyond its 16 entries.
+TEST(TerminalRenderer, ClearPaintsTheSurroundInABlackOutsideThePalette) {
+  struct Case {
+    ColourStrategy strategy;
+    const char* background;
+  };
+  for (Case c : {Case{ColourStrategy::indexedPalette, "48;5;16"},
+                 Case{ColourStrategy::trueColour, "48;2;0;0;0"}, Case{ColourStrategy::linuxPalette, "40"}}) {
+    FrontBuffer front = shownAfter(Frame(), c.strategy);
+    std::string bytes = renderClear(front, c.strategy);
+    EXPECT_EQ(bytes, "\x1b[0;" + std::string(c.background) + "m\x1b[2J");
+    // The page is drawn anew over it, in its own colours.
+    Frame frame;
+    VirtualTerminal terminal;
+    std::string page = renderFrame(front, frame.view, c.strategy, placePage(30, 100));
+    terminal.feed(page);
+    EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns);
+    EXPECT_NE(page.find(c.strategy == ColourStrategy::trueColour ? "48;2;0;0;0m" : "40m"), std::string::npos);
+  }
+}
+
+TEST(TerminalRenderer, FrameChangingMostCellsIsRedrawnWhole) {
+  for (auto strategy :
+       {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
+    Frame frame(0x1F);
+    FrontBuffer front = shownAfter(frame, strategy);
+    // A picture load: 1001 cells change, 999 stay as they were.
+    for (int i = 0; i < kWholeRedrawCells + 1; ++i) frame.put(1 + i / kColumns, 1 + i % kColumns, 176, 0x4E);
+    VirtualTerminal terminal;
+    terminal.feed(renderFrame(front, frame.view, strategy, kTopLeft));
+    EXPECT_EQ(terminal.clears, 1);
+    EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns) << "every cell, changed or not";
+    EXPECT_EQ(renderFrame(front, frame.view, strategy, kTopLeft), "");
+
+    // Half of the page is still a diff of the changed cells.
+    for (int i = 0; i < kWholeRedrawCells; ++i) frame.put(1 + i / kColumns, 1 + i % kColumns, 'w', 0x07);
+    VirtualTerminal diff;
+    diff.feed(renderFrame(front, frame.view, strategy, kTopLeft));
+    EXPECT_EQ(diff.clears, 0);
+    EXPECT_EQ(diff.glyphsWritten, kWholeRedrawCells);
+  }
+}
+
+TEST(TerminalRenderer, PaletteFlickerOverMostOfThePageStaysADiff) {
+  // Black everywhere but one row: in 24-bit colour the flicker re-sends the black cells, but
+  // no clear and no unchanged cell comes with them.
+  Frame frame(0x0F);
+  for (int c = 1; c <= kColumns; ++c) frame.put(12, c, 'W', 0x1F);
+  FrontBuffer front = shownAfter(frame, ColourStrategy::trueColour);
+  frame.view.palette[0] = 4;
+  VirtualTerminal terminal;
+  terminal.feed(renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft));
+  EXPECT_EQ(terminal.clears, 0);
+  EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns - kColumns);
 }
 
 }  // namespace
