@@ -6,11 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/speaker_synth.h"
@@ -94,7 +97,7 @@ void measureLatency() {
   std::unique_ptr<SoundOutput> out = openSoundOutput();
   fs::path dir;
   std::string device = "system default";
-  if (!dynamic_cast<StreamingSoundOutput*>(out.get())) {
+  if (out->description().rfind("none (silent)", 0) == 0) {
     char pattern[] = "/tmp/kalbosh-audio-bench-XXXXXX";
     if (!mkdtemp(pattern)) return;
     dir = pattern;
@@ -106,7 +109,7 @@ void measureLatency() {
   }
   std::printf("\nLatency: %s through %s\n", out->description().c_str(), device.c_str());
   auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
-  if (!streaming) {
+  if (!streaming || out->description().rfind("none (silent)", 0) == 0) {
     std::printf("  no output opened\n");
     return;
   }
@@ -133,6 +136,65 @@ void measureLatency() {
   if (!dir.empty()) fs::remove_all(dir);
 }
 
+// Context switches of each thread of the process but this one, by thread id.
+std::map<std::string, long> otherThreadSwitches() {
+  namespace fs = std::filesystem;
+  std::map<std::string, long> found;
+  const std::string self = std::to_string(gettid());
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    const std::string tid = task.path().filename().string();
+    if (tid == self) continue;
+    std::ifstream status(task.path() / "status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::stol(line.substr(line.find(':') + 1));
+    found[tid] = total;
+  }
+  return found;
+}
+
+// The output's thread in a long silence: how often it wakes a second, with the game syncing the
+// clock at every frame (as it paces a screen) and with the game blocked (no syncs at all).
+void measureSilentWakeups() {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/kalbosh-audio-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  const fs::path dir = pattern;
+  std::ofstream(dir / "asound.conf") << "pcm.!default { type file slave.pcm { type null } file \""
+                                     << (dir / "capture.raw").string() << "\" format \"raw\" }\n";
+  const char* old = std::getenv("ALSA_CONFIG_PATH");
+  const std::string saved = old ? old : "";
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  std::printf("\nWake-ups of the sound thread in silence (ALSA null device)\n");
+  for (const bool syncing : {true, false}) {
+    auto out = openSoundOutput();
+    const std::string description = out->description();
+    const Nanoseconds start = monotonicNs();
+    std::map<std::string, long> before;
+    const Nanoseconds settleNs = 2'000'000'000, measureNs = 5'000'000'000;
+    for (Cycles frame = 0;; frame += kFrameCycles) {
+      const Nanoseconds due = start + cyclesToNs(std::int64_t(frame));
+      if (due >= start + settleNs && before.empty()) before = otherThreadSwitches();
+      if (due >= start + settleNs + measureNs) break;
+      sleepUntilNs(due);
+      if (syncing || due < start + settleNs) out->syncClock(frame, monotonicNs());
+    }
+    const auto after = otherThreadSwitches();
+    for (const auto& [tid, switches] : after) {
+      const long was = before.count(tid) ? before.at(tid) : 0;
+      std::printf("  %s, game %s: thread %s wakes %.1f times a second\n", description.c_str(),
+                  syncing ? "syncing every frame" : "blocked", tid.c_str(),
+                  double(switches - was) * 1e9 / double(measureNs));
+    }
+  }
+  if (old)
+    setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
+  else
+    unsetenv("ALSA_CONFIG_PATH");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,5 +202,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   measureLatency();
+  measureSilentWakeups();
   return 0;
 }

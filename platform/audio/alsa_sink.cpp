@@ -34,6 +34,7 @@ struct AlsaLibrary {
   int (*pcmRecover)(snd_pcm_t*, int, int) = nullptr;
   int (*pcmDelay)(snd_pcm_t*, snd_pcm_sframes_t*) = nullptr;
   int (*pcmDrain)(snd_pcm_t*) = nullptr;
+  int (*pcmPrepare)(snd_pcm_t*) = nullptr;
   int (*pcmClose)(snd_pcm_t*) = nullptr;
   const char* (*strerror)(int) = nullptr;
   int (*setErrorHandler)(ErrorHandler) = nullptr;
@@ -47,6 +48,7 @@ struct AlsaLibrary {
            library.bind(pcmWritei, "snd_pcm_writei", error) &&
            library.bind(pcmRecover, "snd_pcm_recover", error) &&
            library.bind(pcmDelay, "snd_pcm_delay", error) && library.bind(pcmDrain, "snd_pcm_drain", error) &&
+           library.bind(pcmPrepare, "snd_pcm_prepare", error) &&
            library.bind(pcmClose, "snd_pcm_close", error) && library.bind(strerror, "snd_strerror", error) &&
            library.bind(setErrorHandler, "snd_lib_error_set_handler", error);
   }
@@ -84,6 +86,13 @@ class AlsaSink : public PcmSink {
   std::size_t bufferSamples() const override { return buffer_; }
   std::size_t blockSamples() const override { return block_; }
   long underruns() const override { return underruns_; }
+  void pause() override {
+    if (!pcm_) return;
+    // Drained rather than left to run dry, which would count as an underrun; prepared, it
+    // starts again when the next writes fill its buffer.
+    lib_->pcmDrain(pcm_);
+    lib_->pcmPrepare(pcm_);
+  }
   void finish() override {
     if (!pcm_) return;
     lib_->pcmDrain(pcm_);

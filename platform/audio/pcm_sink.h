@@ -21,6 +21,10 @@ class PcmSink {
   virtual std::size_t blockSamples() const = 0;
   // Underruns the device reported and recovered from.
   virtual long underruns() const = 0;
+  // Plays what was handed over, then stands still until the next write, which starts the device
+  // afresh once it holds a buffer's worth; a planned stop, not an underrun. A device that takes
+  // a gap in its stream as silence needs nothing.
+  virtual void pause() {}
   // Plays what was handed over, then closes.
   virtual void finish() = 0;
   virtual std::string description() const = 0;

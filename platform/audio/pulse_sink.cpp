@@ -67,6 +67,11 @@ class PulseSink : public PcmSink {
   std::size_t bufferSamples() const override { return buffer_; }
   std::size_t blockSamples() const override { return buffer_ / 4; }
   long underruns() const override { return 0; }  // the server fills gaps itself and does not say
+  void pause() override {
+    // Played out, the stream waits for a buffer's worth (its prebuffer) before it plays again.
+    int code = 0;
+    if (stream_) lib_->simpleDrain(stream_, &code);
+  }
   void finish() override {
     if (!stream_) return;
     int code = 0;

@@ -29,6 +29,12 @@ void SoundClock::observeDevice(Nanoseconds now, std::int64_t written, long queue
     virtualStartNs_ = now - framesNs(written);
 }
 
+void SoundClock::restarted(Nanoseconds now, std::int64_t written) {
+  deviceStartNs_.clear();
+  if (reports_) deviceStartNs_.add(now - framesNs(written));
+  virtualStartNs_ = now - framesNs(written);
+}
+
 Nanoseconds SoundClock::heardAt(std::int64_t frame) const { return startNs() + framesNs(frame); }
 
 void SoundClock::sync(Cycles machine, Nanoseconds real) {

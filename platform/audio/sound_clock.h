@@ -41,6 +41,9 @@ class SoundClock {
   // The device at `now`: `written` frames handed to it so far, `queued` of them not yet heard
   // (0: it does not say), `underruns` the times it has run dry so far.
   void observeDevice(Nanoseconds now, std::int64_t written, long queued, long underruns);
+  // The device was stopped on purpose after `written` frames and starts afresh at `now` with
+  // them: whatever was learnt of its position is stale.
+  void restarted(Nanoseconds now, std::int64_t written);
   // When frame `frame` of the stream is heard.
   Nanoseconds heardAt(std::int64_t frame) const;
 

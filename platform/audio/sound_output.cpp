@@ -1,16 +1,20 @@
 #include "platform/audio/sound_output.h"
 
 #include "platform/audio/pcm_sink.h"
-#include "platform/audio/silent_sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
+#include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
 
 std::unique_ptr<SoundOutput> openSoundOutput() {
-  std::string alsaError, pulseError;
-  if (auto sink = openAlsaSink(alsaError)) return std::make_unique<StreamingSoundOutput>(std::move(sink));
-  if (auto sink = openPulseSink(pulseError)) return std::make_unique<StreamingSoundOutput>(std::move(sink));
-  return std::make_unique<SilentSoundOutput>("none (silent): " + alsaError + "; " + pulseError);
+  auto open = [](std::string& error) -> std::unique_ptr<PcmSink> {
+    std::string alsaError, pulseError;
+    if (auto sink = openAlsaSink(alsaError)) return sink;
+    if (auto sink = openPulseSink(pulseError)) return sink;
+    error = "none (silent): " + alsaError + "; " + pulseError;
+    return nullptr;
+  };
+  return std::make_unique<StreamingSoundOutput>(open, monotonicNs() + kSoundOpenDeadlineNs);
 }
 
 }  // namespace kalbosh

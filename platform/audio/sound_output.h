@@ -16,10 +16,15 @@ class SoundOutput : public Speaker {
   // whenever it paces, so that sound follows the picture.
   virtual void syncClock(Cycles now, std::int64_t monotonicNs) = 0;
   // Which output was found, for --help: for example "ALSA (default device)" or "none (silent)".
+  // May wait for the device to open, up to its deadline.
   virtual std::string description() const = 0;
 };
 
-// Never null: a silent output where no sound library opens.
+// How long the sound device may take to open; the output stays silent if it takes longer.
+inline constexpr std::int64_t kSoundOpenDeadlineNs = 2'000'000'000;
+
+// Never null, and returns at once: the device opens on the output's own thread, and the output
+// is silent until it is open, or for good where no sound library or device opens in time.
 std::unique_ptr<SoundOutput> openSoundOutput();
 
 }  // namespace kalbosh

@@ -28,6 +28,11 @@ class SpscQueue {
     head_.store(head + 1, std::memory_order_release);
     return true;
   }
+  // What waits, as either side last saw it.
+  std::size_t size() const {
+    const std::size_t head = head_.load(std::memory_order_acquire);
+    return tail_.load(std::memory_order_acquire) - head;
+  }
 
  private:
   std::array<T, Capacity> slots_{};
