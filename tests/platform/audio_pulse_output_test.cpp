@@ -23,6 +23,7 @@
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
+#include "tests/platform/audio_board_session.h"
 #include "tests/platform/audio_paced_play.h"
 #include "tests/platform/audio_signal_analysis.h"
 
@@ -166,79 +167,26 @@ class PulseOutput : public ::testing::Test {
 };
 
 TEST_F(PulseOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
-  // A row of five marks (a box's tone for 66 player ticks, a 29999 Hz rest for 132), then the
-  // first pairs of the loss sweep, one player tick each.
-  const std::uint16_t marks[] = {divisorOf(800), divisorOf(400), divisorOf(99), divisorOf(800),
-                                 divisorOf(400)};
-  const Cycles rowStart = kPitHz / 4;
-  const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
-  std::vector<SpeakerCall> calls;
-  for (int k = 0; k < 5; ++k) {
-    calls.push_back({rowStart + k * box, marks[k], 66});
-    calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
-  }
-  calls.push_back({rowStart + 5 * box, 0, 0});
-  const Cycles sweepStart = rowStart + 5 * box + kPitHz / 4;
-  std::vector<std::uint16_t> sweep;
-  for (int t = 1; t <= 10; ++t) {
-    sweep.push_back(divisorOf(50 + t + 1999));
-    sweep.push_back(divisorOf(48 + 3 * t + 1999));
-  }
-  for (std::size_t k = 0; k < sweep.size(); ++k)
-    calls.push_back({sweepStart + k * kPlayerTickCycles, sweep[k], 1});
-  calls.push_back({sweepStart + sweep.size() * kPlayerTickCycles, 0, 0});
-
+  const BoardSession session;
   {
     auto out = openSoundOutput();
     ASSERT_EQ(out->description(), "PulseAudio (simple API)");
-    playPaced(*out, calls, sweepStart + kPitHz / 4);
+    playPaced(*out, session.calls, session.end);
     auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
     ASSERT_NE(streaming, nullptr);
     EXPECT_EQ(streaming->stats().droppedEvents, 0);
   }
-
-  const auto s = recorded();
-  const auto found = soundings(s);
-  ASSERT_EQ(found.size(), 6u) << "five tones and the sweep, with silence between";
-
-  const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
-  for (int k = 0; k < 5; ++k) {
-    SCOPED_TRACE("box " + std::to_string(k + 1));
-    const Sounding& tone = found[k];
-    const double expected = frequencyOfDivisor(marks[k]);
-    EXPECT_NEAR(crossingFrequency(s, tone.first + 240, tone.last - 240), expected, expected * 0.005);
-    EXPECT_NEAR(tone.halfLength(), toneSamples, 0.2e-3 * kRate);
-    const std::size_t restFrom = tone.first + std::size_t(toneSamples) + 96;
-    const std::size_t restTo = tone.first + std::size_t(boxSamples) - 2;
-    EXPECT_LT(rmsDecibels(s, restFrom, restTo), -80.0);
-    if (k < 4) {
-      EXPECT_NEAR(double(found[k + 1].first - tone.first), boxSamples, 0.2e-3 * kRate);
-    }
-  }
-
-  const std::size_t sweepFirst = found[5].first;
-  for (std::size_t k = 0; k < sweep.size(); ++k) {
-    SCOPED_TRACE("sweep tone " + std::to_string(k + 1));
-    const std::size_t from = sweepFirst + std::size_t(samplesOfCycles(k * kPlayerTickCycles)) + 2;
-    const std::size_t to = sweepFirst + std::size_t(samplesOfCycles((k + 1) * kPlayerTickCycles)) + 1;
-    const auto c = zeroCrossings(s, from, to);
-    ASSERT_GE(c.size(), 4u);
-    const double expected = frequencyOfDivisor(sweep[k]);
-    EXPECT_NEAR(crossingFrequency(c), expected, expected * 0.005);
-  }
+  session.expectHeardIn(recorded());
 }
 
 TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
-  const Cycles start = kPitHz / 5;
+  const LoneTone tone;
   {
     auto out = openSoundOutput();
     ASSERT_EQ(out->description(), "PulseAudio (simple API)");
-    playPaced(*out, {{start, divisorOf(800), 33}}, start + kPitHz / 3);
+    playPaced(*out, tone.calls, tone.end);
   }
-  const auto s = recorded();
-  const auto found = soundings(s);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
+  tone.expectHeardIn(recorded());
 }
 
 }  // namespace
