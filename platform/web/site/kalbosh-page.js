@@ -28,12 +28,14 @@
   let audio = null, speaker = null;
   let muted = localStorage.getItem('kalbosh.muted') === '1';
   let reportWaiting = null;
+  let postedSamples = 0;  // handed to the worklet so far
   function showMute() { muteButton.textContent = muted ? 'Sound: off' : 'Sound: on'; }
   function startAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     if (!audio) {
       audio = new Context({ sampleRate: 48000 });
+      if (muted) audio.suspend();  // a context may start by itself where the browser lets it
       audio.audioWorklet.addModule('kalbosh-speaker.js').then(() => {
         speaker = new AudioWorkletNode(audio, 'kalbosh-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
         speaker.port.onmessage = (e) => {
@@ -88,10 +90,11 @@
     },
     // The audio frame the worklet plays next, or -1 while the audio does not run.
     audioFrame() {
-      if (!speaker || audio.state !== 'running') return -1;
+      if (!speaker || muted || audio.state !== 'running') return -1;
       return Math.round(audio.currentTime * 48000);
     },
     audioPlay(samples, start, sounding) {
+      postedSamples += samples.length;
       if (speaker) speaker.port.postMessage({ type: 'play', start, samples, sounding }, [samples.buffer]);
     },
     // For the tests and the benchmark: from now on the worklet keeps what it plays from the
@@ -131,6 +134,7 @@
   window.kalbosh = {
     state: () => kalbosh.state(),
     captureSound: () => kalbosh.captureSound(),
+    soundPosted: () => postedSamples,
     soundReport: async () => {
       const r = await kalbosh.soundReport();
       return r && { underruns: r.underruns, captured: r.captured ? Array.from(r.captured) : null };
