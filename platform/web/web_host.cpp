@@ -46,13 +46,14 @@ void WebHost::dropLead(Cycles now) {
 }
 
 void WebHost::sleepUntil(double untilMs, bool untilKey) {
-  for (;;) {
+  while (sound_.busy()) {
     sound_.feed();
-    if (!sound_.busy()) return pageSleepUntil(untilMs, untilKey);
+    if (!sound_.busy()) break;
     const double now = pageNowMs();
     if (now >= untilMs || (untilKey && pageKeyWaiting())) return;
     pageSleepUntil(std::min(untilMs, now + kWebFeedMs), untilKey);
   }
+  pageSleepUntil(untilMs, untilKey);
 }
 
 void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
