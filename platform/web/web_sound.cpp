@@ -51,10 +51,10 @@ void WebSound::feed() {
   const std::int64_t frame = pageAudioFrame();
   if (frame < 0) {
     // Not playing: what would sound now is lost, as on a speaker that is switched off.
+    if (running_ && !synth_.quiet()) synth_.apply({synth_.horizon(0), 0});
     running_ = false;
     pending_.clear();
     toneEnds_ = false;
-    if (!synth_.quiet()) synth_.apply({synth_.horizon(0), 0});
     return;
   }
   if (!running_ || base_ + written_ < frame + kQuantumFrames) restart(frame);
