@@ -1,4 +1,5 @@
-// The site in headless Chromium: size, start-up, main-thread CPU while the program waits.
+// The site in headless Chromium: size, start-up, main-thread CPU while the program waits, the
+// rasteriser in WASM, and a session with tones for the audio worklet's underruns.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
 'use strict';
 
@@ -9,6 +10,7 @@ const { serveSite, launchBrowser } = require('../../tests/web/support');
 
 const site = process.env.KALBOSH_SITE_DIR || path.resolve(__dirname, '../../build-web/site');
 const seconds = Number(process.env.KALBOSH_BENCH_SECONDS || 10);
+const soundSeconds = Number(process.env.KALBOSH_BENCH_SOUND_SECONDS || 60);
 
 async function cpuShare(page) {
   const before = await page.metrics();
@@ -55,6 +57,30 @@ async function cpuShare(page) {
   await page.keyboard.press('Enter');
   await new Promise((r) => setTimeout(r, 3000));  // the game screen is drawn and its tones end
   console.log(`main thread in the guess field: ${(await cpuShare(page)).toFixed(2)} % of a core over ${seconds} s`);
+
+  const renderMs = await page.evaluate(() => Module._kalbosh_full_render_ms(1000));
+  console.log(`a full-page render (every cell of a busy page) in WASM: ${(renderMs * 1000).toFixed(0)} us`);
+
+  // A session of scored rows, one after another, with the sound on: the worklet counts the times
+  // it ran out of samples while the sound was meant to go on.
+  const session = await browser.newPage();
+  await session.goto(server.url, { waitUntil: 'load' });
+  await session.click('#screen');
+  await session.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50 });
+  const before = await session.metrics();
+  const t0 = Date.now();
+  await session.keyboard.press('Enter');
+  while (Date.now() - t0 < soundSeconds * 1000) {
+    await session.keyboard.type('crane');
+    await session.keyboard.press('Enter');
+    await new Promise((r) => setTimeout(r, 1300));
+  }
+  const after = await session.metrics();
+  const report = await session.evaluate(() => window.kalbosh.soundReport());
+  const posted = await session.evaluate(() => window.kalbosh.soundPosted());
+  const busy = (100 * (after.TaskDuration - before.TaskDuration)) / ((Date.now() - t0) / 1000);
+  console.log(`a ${soundSeconds} s session of scored rows: ${report.underruns} audio underruns, ` +
+              `${(posted / 48000).toFixed(1)} s of samples handed to the worklet, main thread ${busy.toFixed(2)} % of a core`);
   await browser.close();
   server.close();
 })();

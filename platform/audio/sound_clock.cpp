@@ -10,6 +10,18 @@ Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64
 
 }  // namespace
 
+// The mapping on the grid at or below: machine time earlier for the same sound, so heard later.
+std::int64_t SoundClock::onGrid(std::int64_t offset) const {
+  const std::int64_t r = (offset - phase_) % grid_;
+  return offset - (r < 0 ? r + grid_ : r);
+}
+
+void SoundClock::alignTo(std::int64_t cycles, std::int64_t phase) {
+  grid_ = cycles;
+  phase_ = phase;
+  offset_ = onGrid(offset_);
+}
+
 SoundClock::SoundClock(Nanoseconds nominalLatency, Nanoseconds margin, Nanoseconds streamStart)
     : nominalLatency_(nominalLatency), margin_(margin), virtualStartNs_(streamStart) {}
 
@@ -50,7 +62,7 @@ void SoundClock::settle(Nanoseconds now, std::int64_t written, Cycles streamTime
   const std::int64_t desired = nsToCycles(heardNs - latencyNs - originNs_.value());
   const std::int64_t current = machineTime(streamTime);
   if (!anchored_) {
-    offset_ = desired - std::int64_t(streamTime);
+    offset_ = onGrid(desired - std::int64_t(streamTime));
     anchored_ = true;
     return;
   }
@@ -61,8 +73,9 @@ void SoundClock::settle(Nanoseconds now, std::int64_t written, Cycles streamTime
   // Skip silence, but not past the next change, which would then come late.
   std::int64_t target = desired;
   if (target > current && nextChange) target = std::max(std::min(target, *nextChange), current);
-  if (target != current) {
-    offset_ += target - current;
+  const std::int64_t moved = onGrid(offset_ + target - current) - offset_;
+  if (moved != 0) {
+    offset_ += moved;
     ++jumps_;
   }
 }
@@ -70,7 +83,7 @@ void SoundClock::settle(Nanoseconds now, std::int64_t written, Cycles streamTime
 Cycles SoundClock::place(std::int64_t at, Cycles earliest) {
   const std::int64_t earliestAt = machineTime(earliest);
   if (at < earliestAt - kLateSlackCycles) {
-    offset_ -= earliestAt - at;
+    offset_ = onGrid(offset_ - (earliestAt - at));
     ++jumps_;
   }
   return Cycles(std::max<std::int64_t>(0, at - offset_));

@@ -71,9 +71,15 @@ class SoundClock {
   Nanoseconds latency(std::int64_t written, Cycles streamTime) const;
   // How often the mapping was set anew after anchoring.
   long jumps() const { return jumps_; }
+  // Keeps the mapping at `phase` plus a multiple of `cycles` (default 1), moving it later rather
+  // than earlier, from now on: with `cycles` kPitHz / 2 (the sample phases repeat after that at
+  // 48 kHz) machine time `phase` falls on the same sample phase as machine time 0 in a stream
+  // that starts there. For comparing a stream with a rendered file.
+  void alignTo(std::int64_t cycles, std::int64_t phase);
 
  private:
   Nanoseconds startNs() const { return reports_ ? deviceStartNs_.value() : virtualStartNs_; }
+  std::int64_t onGrid(std::int64_t offset) const;
 
   Nanoseconds nominalLatency_, margin_;
   // Where machine time 0 lies on the clock. Each sync says so a little late (the host wakes late
@@ -90,6 +96,7 @@ class SoundClock {
   std::int64_t offset_ = 0;                         // machine time = stream time + offset
   std::int64_t silentFor_ = kCatchUpSilenceFrames;  // frames rendered since the last sound
   long jumps_ = 0;
+  std::int64_t grid_ = 1, phase_ = 0;
 };
 
 }  // namespace kalbosh

@@ -52,6 +52,17 @@ EM_JS(int, js_time_of_day, (), {
 
 EM_JS(int, js_held_clock, (), { return Module.kalbosh.heldClock(); });
 
+EM_JS(double, js_audio_frame, (), { return Module.kalbosh.audioFrame(); });
+
+EM_JS(void, js_audio_play, (const std::int16_t* samples, int count, double startFrame, int sounding), {
+  Module.kalbosh.audioPlay(HEAP16.slice(samples >> 1, (samples >> 1) + count), startFrame, sounding != 0);
+});
+
+EM_JS(double, js_first_tone_at, (), {
+  const at = new URLSearchParams(location.search).get('firsttone');
+  return at && /^[0-9]+$/.test(at) ? Number(at) : -1;
+});
+
 EM_ASYNC_JS(void, js_wait_for_play_again, (), { await Module.kalbosh.playAgain(); });
 
 // clang-format on
@@ -94,6 +105,18 @@ std::optional<TimeOfDay> pageHeldClock() {
   const int h = js_held_clock();
   if (h < 0) return std::nullopt;
   return fromHundredths(h);
+}
+
+std::int64_t pageAudioFrame() { return static_cast<std::int64_t>(js_audio_frame()); }
+
+void pageAudioPlay(const std::int16_t* samples, int count, std::int64_t startFrame, bool sounding) {
+  js_audio_play(samples, count, static_cast<double>(startFrame), sounding ? 1 : 0);
+}
+
+std::optional<Cycles> pageFirstToneAt() {
+  const double at = js_first_tone_at();
+  if (at < 0) return std::nullopt;
+  return static_cast<Cycles>(at);
 }
 
 void pageWaitForPlayAgain() { js_wait_for_play_again(); }

@@ -24,6 +24,14 @@ void pageSetState(const ScreenView& view, bool ended);
 TimeOfDay pageTimeOfDay();
 // The time the address holds still (?clock=HH:MM:SS.hh), if any.
 std::optional<TimeOfDay> pageHeldClock();
+// The audio frame (48 kHz) the page's audio plays next; -1 while its audio does not run (before
+// the first key or click, or muted).
+std::int64_t pageAudioFrame();
+// Samples for the audio to play from audio frame `startFrame` on; `sounding`: the sound goes on
+// after them, so the audio running out there would be heard.
+void pageAudioPlay(const std::int16_t* samples, int count, std::int64_t startFrame, bool sounding);
+// For the tests (?firsttone=CYCLES): the machine time whose sample phase the first tone takes.
+std::optional<Cycles> pageFirstToneAt();
 // Waits for the player to ask for a new run.
 void pageWaitForPlayAgain();
 

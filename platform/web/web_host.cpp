@@ -32,6 +32,7 @@ void WebHost::keepPace(Cycles now) {
     originMs_ = real;
     started_ = true;
   }
+  sound_.sync(now, dueMs(now));
 }
 
 // Nothing was seen or heard while machine time ran ahead, so the lead can go unnoticed.
@@ -40,14 +41,26 @@ void WebHost::dropLead(Cycles now) {
   if (quiet_ && dueMs(now) > real) {
     originCycles_ = now;
     originMs_ = real;
+    sound_.sync(now, real);
   }
+}
+
+void WebHost::sleepUntil(double untilMs, bool untilKey) {
+  while (sound_.busy()) {
+    sound_.feed();
+    if (!sound_.busy()) break;
+    const double now = pageNowMs();
+    if (now >= untilMs || (untilKey && pageKeyWaiting())) return;
+    pageSleepUntil(std::min(untilMs, now + kWebFeedMs), untilKey);
+  }
+  pageSleepUntil(untilMs, untilKey);
 }
 
 void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
   if (!frame_.show(view) && !ended) return;
   keepPace(now);
   // A change appears when it is due, never early.
-  pageSleepUntil(dueMs(now), false);
+  sleepUntil(dueMs(now), false);
   quiet_ = true;
   pageShowPixels(frame_.rgba(), frame_.firstDirty(), frame_.endDirty());
   pageSetState(view, ended);
@@ -65,13 +78,13 @@ void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
     if (auto pc = pcKeyFromBrowser(*key)) out.push_back(*pc);
 }
 
-void WebHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t) {
-  timeline_.push_back({at, divisor});
+void WebHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
+  sound_.change(at, divisor, at + Cycles(length) * kPlayerTickCycles);
   quiet_ = false;
 }
 
 void WebHost::stopped(Cycles at, bool) {
-  timeline_.push_back({at, 0});
+  sound_.change(at, 0, at);
   quiet_ = false;
 }
 
@@ -79,10 +92,10 @@ Cycles WebHost::reached(Cycles now) {
   keepPace(now);
   const double due = dueMs(now);
   if (!quiet_) {
-    pageSleepUntil(due, false);
+    sleepUntil(due, false);
     quiet_ = true;
   } else if (due - pageNowMs() > kQuietLeadMs) {
-    pageSleepUntil(due - kQuietLeadMs / 2, true);
+    sleepUntil(due - kQuietLeadMs / 2, true);
     if (pageKeyWaiting()) dropLead(now);
   }
   return kNever;  // frames call in often enough
@@ -91,7 +104,7 @@ Cycles WebHost::reached(Cycles now) {
 Cycles WebHost::idle(Cycles now, Cycles limit) {
   keepPace(now);
   if (pageKeyWaiting()) dropLead(now);
-  pageSleepUntil(dueMs(limit), true);
+  sleepUntil(dueMs(limit), true);
   if (pageKeyWaiting()) dropLead(now);
   const double real = pageNowMs();
   if (real >= dueMs(now)) quiet_ = true;

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "console/ports.h"
-#include "platform/audio/speaker_timeline.h"
 #include "platform/web/screen_frame.h"
+#include "platform/web/web_sound.h"
 
 namespace kalbosh {
 
 class WebHost : public Display, public KeySource, public Speaker, public Host {
  public:
-  explicit WebHost(std::optional<TimeOfDay> heldClock) : heldClock_(heldClock) {}
+  WebHost(std::optional<TimeOfDay> heldClock, std::optional<Cycles> firstToneAt)
+      : heldClock_(heldClock), sound_(firstToneAt) {}
 
   // Display
   void present(const ScreenView& view, Cycles now) override;
@@ -28,15 +29,14 @@ class WebHost : public Display, public KeySource, public Speaker, public Host {
   Cycles idle(Cycles now, Cycles limit) override;
   TimeOfDay timeOfDay(Cycles now) override;
 
-  // The speaker's changes so far, for the sound output.
-  const SpeakerTimeline& timeline() const { return timeline_; }
-
  private:
   double dueMs(Cycles at) const;
   Cycles cyclesAt(double ms) const;
   void keepPace(Cycles now);
   void dropLead(Cycles now);
   void show(const ScreenView& view, Cycles now, bool ended);
+  // The page's sleep, woken in between to feed the sound while any is about.
+  void sleepUntil(double untilMs, bool untilKey);
 
   std::optional<TimeOfDay> heldClock_;
   bool started_ = false;
@@ -46,7 +46,7 @@ class WebHost : public Display, public KeySource, public Speaker, public Host {
   // machine time may run ahead, and drop its lead when a key comes.
   bool quiet_ = true;
   ScreenFrame frame_;
-  SpeakerTimeline timeline_;
+  WebSound sound_;
 };
 
 }  // namespace kalbosh

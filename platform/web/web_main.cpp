@@ -9,7 +9,7 @@
 
 int main() {
   for (;;) {
-    auto host = std::make_unique<kalbosh::WebHost>(kalbosh::pageHeldClock());
+    auto host = std::make_unique<kalbosh::WebHost>(kalbosh::pageHeldClock(), kalbosh::pageFirstToneAt());
     kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host},
                                  kalbosh::programConsoleOptions("/pictures"));
     try {

@@ -159,5 +159,30 @@ TEST(SoundClock, ALateChangeKeepsItsTonesLengthAndTheRhythmAfter) {
   EXPECT_EQ(clock.jumps(), 1);
 }
 
+// Lined up on a phase, the mapping only ever lies at phase + a multiple of the grid, and
+// later (machine time earlier) rather than earlier than it would otherwise: never a late change.
+TEST(SoundClock, AnAlignedMappingKeepsItsPhaseThroughEveryMove) {
+  constexpr std::int64_t grid = 596591, phase = 12345;
+  auto onPhase = [](std::int64_t offset) { return ((offset - phase) % grid + grid) % grid == 0; };
+  SoundClock free = anchoredClock();
+  SoundClock clock = anchoredClock();
+  clock.alignTo(grid, phase);
+  EXPECT_TRUE(onPhase(clock.machineTime(0))) << "the anchored mapping moves onto the phase";
+  EXPECT_LE(clock.machineTime(0), free.machineTime(0));
+  EXPECT_GT(clock.machineTime(0), free.machineTime(0) - grid);
+
+  // A late change moves it: still on the phase, and the change is not placed before it may be.
+  const Cycles earliest = 100000;
+  const std::int64_t late = clock.machineTime(earliest) - cyclesOfMs(10);
+  EXPECT_GE(clock.place(late, earliest), earliest);
+  EXPECT_TRUE(onPhase(clock.machineTime(0)));
+
+  // Catching up in a long silence: on the phase again, or no move at all.
+  clock.rendered(48000, true);
+  clock.sync(0, kMachineZero - 700 * kMs);
+  clock.settle(kStreamStart + 1020 * kMs, kFirstFrame + 48000, sampleTime(48000), true, std::nullopt);
+  EXPECT_TRUE(onPhase(clock.machineTime(0)));
+}
+
 }  // namespace
 }  // namespace kalbosh

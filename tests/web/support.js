@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const repo = path.resolve(__dirname, '../..');
@@ -46,7 +47,8 @@ function findChromium() {
 async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+                '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+                `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, ignoreDefaultArgs: ['--headless=new'] });
   const close = browser.close.bind(browser);
@@ -70,6 +72,68 @@ function runHeadless(script) {
     else if (lines[i] === 'ended') out.ended = true;
   }
   return out;
+}
+
+// Runs a headless script that writes files (its FILE arguments name them in a fresh folder);
+// returns {dir, stdout}.
+function runHeadlessWriting(makeScript) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-expected-'));
+  const run = spawnSync(headlessBin, ['-'], { cwd: pictureDir, input: makeScript(dir), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`kalbosh-headless failed (${run.status}): ${run.stderr}`);
+  return { dir, stdout: run.stdout };
+}
+
+// An 8-bit RGB or RGBA PNG file as {width, height, rgb}: its rows unfiltered, alpha left out.
+function decodePng(bytes) {
+  assertThat(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG file');
+  let width = 0, height = 0, type = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at), name = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (name === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      type = body[9];
+      assertThat(body[8] === 8 && (type === 2 || type === 6) && body[12] === 0, 'not an 8-bit RGB PNG');
+    } else if (name === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const channels = type === 6 ? 4 : 3, stride = width * channels;
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + x] = (line[x] + predictor) & 255;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
+  return { width, height, rgb };
+}
+
+// The samples of a 16-bit mono WAV file.
+function readWav(bytes) {
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const name = bytes.toString('latin1', at, at + 4), length = bytes.readUInt32LE(at + 4);
+    if (name === 'data') {
+      const samples = new Int16Array(length / 2);
+      for (let i = 0; i < samples.length; ++i) samples[i] = bytes.readInt16LE(at + 8 + 2 * i);
+      return samples;
+    }
+    at += 8 + length + (length & 1);
+  }
+  throw new Error('a WAV file without data');
+}
+
+function assertThat(condition, message) {
+  if (!condition) throw new Error(message);
 }
 
 // The screen's glyphs, read from the console's own table so the two sides spell them alike.
@@ -126,4 +190,4 @@ async function waitForPage(page, expected, timeout = 30000) {
   }
 }
 
-module.exports = { serveSite, launchBrowser, runHeadless, waitForPage };
+module.exports = { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };

@@ -23,14 +23,27 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // Sound: browsers allow audio only after a gesture, so the context starts on the first key or click.
-  let audio = null;
+  // Sound: browsers allow audio only after a gesture, so the context starts on the first key or
+  // click. The program feeds the worklet (kalbosh-speaker.js) through audioFrame() and audioPlay().
+  let audio = null, speaker = null;
   let muted = localStorage.getItem('kalbosh.muted') === '1';
+  let reportWaiting = null;
+  let postedSamples = 0;  // handed to the worklet so far
   function showMute() { muteButton.textContent = muted ? 'Sound: off' : 'Sound: on'; }
   function startAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    if (!audio) audio = new Context({ sampleRate: 48000 });
+    if (!audio) {
+      audio = new Context({ sampleRate: 48000 });
+      if (muted) audio.suspend();  // a context may start by itself where the browser lets it
+      audio.audioWorklet.addModule('kalbosh-speaker.js').then(() => {
+        speaker = new AudioWorkletNode(audio, 'kalbosh-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
+        speaker.port.onmessage = (e) => {
+          if (e.data.type === 'report' && reportWaiting) { const r = reportWaiting; reportWaiting = null; r(e.data); }
+        };
+        speaker.connect(audio.destination);
+      });
+    }
     if (audio.state === 'suspended' && !muted) audio.resume();
     if (muted && audio.state === 'running') audio.suspend();
   }
@@ -75,6 +88,22 @@
       if (h > 23 || mi > 59 || s > 59) return -1;
       return ((h * 60 + mi) * 60 + s) * 100 + hu;
     },
+    // The audio frame the worklet plays next, or -1 while the audio does not run.
+    audioFrame() {
+      if (!speaker || muted || audio.state !== 'running') return -1;
+      return Math.round(audio.currentTime * 48000);
+    },
+    audioPlay(samples, start, sounding) {
+      postedSamples += samples.length;
+      if (speaker) speaker.port.postMessage({ type: 'play', start, samples, sounding }, [samples.buffer]);
+    },
+    // For the tests and the benchmark: from now on the worklet keeps what it plays from the
+    // first sound on; the report gives that and the underruns so far.
+    captureSound() { startAudio(); if (speaker) speaker.port.postMessage({ type: 'capture' }); return !!speaker; },
+    soundReport() {
+      if (!speaker) return Promise.resolve(null);
+      return new Promise((resolve) => { reportWaiting = resolve; speaker.port.postMessage({ type: 'report' }); });
+    },
     playAgain() {
       return new Promise((resolve) => { runEnded = resolve; });
     },
@@ -102,5 +131,13 @@
   });
 
   window.Module = { kalbosh, canvas };
-  window.kalbosh = { state: () => kalbosh.state() };
+  window.kalbosh = {
+    state: () => kalbosh.state(),
+    captureSound: () => kalbosh.captureSound(),
+    soundPosted: () => postedSamples,
+    soundReport: async () => {
+      const r = await kalbosh.soundReport();
+      return r && { underruns: r.underruns, captured: r.captured ? Array.from(r.captured) : null };
+    },
+  };
 })();

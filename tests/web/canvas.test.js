@@ -1,0 +1,88 @@
+// The canvas in headless Chromium against the PNG files kalbosh-headless writes: for the same
+// keys and held clock the canvas holds the same pixels.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
+
+const clock = '12:00:00.50';
+let site, browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  site?.close();
+});
+
+// The canvas's pixels as RGB.
+function canvasNow(page) {
+  return page.evaluate(() => {
+    const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+    let bytes = '';
+    for (let i = 0; i < d.length; i += 4) bytes += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return { rgb: btoa(bytes) };
+  });
+}
+
+function differences(got, want) {
+  let count = 0, first = -1;
+  for (let i = 0; i < want.length; i += 3) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+      if (first < 0) first = i / 3;
+      ++count;
+    }
+  }
+  return count ? `${count} pixels differ, the first at x ${first % 720}, y ${Math.floor(first / 720)}` : '';
+}
+
+// The PNGs kalbosh-headless writes over most of a second after `script`, one of each look.
+function headlessLooks(script) {
+  const { dir } = runHeadlessWriting((d) => script + [0, 100, 200, 300, 400, 500, 600, 700].map((w) => `wait 100\npng ${d}/${w}.png\n`).join(''));
+  const looks = new Map();
+  for (const name of fs.readdirSync(dir)) {
+    const png = decodePng(fs.readFileSync(path.join(dir, name)));
+    assert.deepStrictEqual([png.width, png.height], [720, 400]);
+    looks.set(png.rgb.toString('base64'), png.rgb);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  return [...looks.values()];
+}
+
+// The page reached by the steps after the title, and how many looks it has (a blinking prompt two).
+const states = [
+  ['the title', [], 1],
+  ['the questions and answers, in both blink phases', [[['F1'], 'key F1\nidle\nwait 500']], 2],
+  ['a game with a scored row', [[['Enter'], 'key Enter'], [['c', 'r', 'a', 'n', 'e', 'Enter'], 'type crane\nkey Enter']], 1],
+];
+
+for (const [name, steps, lookCount] of states) {
+  test(`the canvas shows ${name} with the pixels of the PNG`, async () => {
+    const page = await browser.newPage();
+    await page.goto(`${site.url}?clock=${clock}`);
+    let script = `clock ${clock}\nidle\n`;
+    for (const [keys, lines] of steps) {
+      for (const k of keys) await page.keyboard.press(k);
+      script += `${lines}\nidle\n`;
+    }
+    await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
+    const looks = headlessLooks(script);
+    assert.strictEqual(looks.length, lookCount);
+    const matched = new Set();
+    for (const phase of lookCount === 2 ? [true, false] : [null]) {
+      if (phase !== null)
+        await page.waitForFunction((p) => window.kalbosh.state().blinkVisible === p, { polling: 20, timeout: 10000 }, phase);
+      const shown = Buffer.from((await canvasNow(page)).rgb, 'base64');
+      const index = looks.findIndex((look) => look.equals(shown));
+      assert.ok(index >= 0, `the canvas matches no PNG: ${differences(shown, looks[0])}`);
+      matched.add(index);
+    }
+    assert.strictEqual(matched.size, lookCount);
+    await page.close();
+  });
+}
