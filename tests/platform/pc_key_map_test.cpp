@@ -134,14 +134,12 @@ TEST(PcKeyMap, AModifierThePcLacksLeavesNoCodeExceptForCtrlBreak) {
 }
 
 TEST(PcKeyMap, EveryLetterWithCtrlAndWithAlt) {
-  const std::uint8_t altScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   for (int i = 0; i < 26; ++i) {
     for (char32_t c : {char32_t('a' + i), char32_t('A' + i)}) {
       EXPECT_EQ(pcKeyFor(character(c)), ch(int(c)));
       EXPECT_EQ(pcKeyFor(character(c, mod::shift)), ch('A' + i));
       EXPECT_EQ(pcKeyFor(character(c, mod::ctrl)), ch(1 + i));
-      EXPECT_EQ(pcKeyFor(character(c, mod::alt)), ext(altScans[i]));
+      EXPECT_EQ(pcKeyFor(character(c, mod::alt)), ext(scan::altLetter(char('A' + i))));
     }
   }
 }
