@@ -19,9 +19,9 @@ struct Key {
   bool release = false;
 };
 
-Key namedKey(KeyName n, unsigned mods = 0) { return {n, 0, 0, mods, false}; }
-Key textKey(char32_t c, unsigned mods = 0) { return {KeyName::character, c, 0, mods, false}; }
-Key functionKey(int n, unsigned mods = 0) { return {KeyName::function, 0, n, mods, false}; }
+constexpr Key namedKey(KeyName n, unsigned mods = 0) { return {n, 0, 0, mods, false}; }
+constexpr Key textKey(char32_t c, unsigned mods = 0) { return {KeyName::character, c, 0, mods, false}; }
+constexpr Key functionKey(int n, unsigned mods = 0) { return {KeyName::function, 0, n, mods, false}; }
 
 // One decoding step at the start of the bytes.
 struct Step {
@@ -163,108 +163,73 @@ std::optional<Key> finalLetterKey(char f) {
   }
 }
 
-// The numbered keys of CSI n ~ (VT220, xterm, the Linux console, rxvt).
-std::optional<Key> tildeKey(long n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return namedKey(KeyName::home);
-    case 2:
-      return namedKey(KeyName::insert);
-    case 3:
-      return namedKey(KeyName::del);
-    case 4:
-    case 8:
-      return namedKey(KeyName::end);
-    case 5:
-      return namedKey(KeyName::pageUp);
-    case 6:
-      return namedKey(KeyName::pageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return functionKey(static_cast<int>(n - 10));
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return functionKey(static_cast<int>(n - 11));
-    case 23:
-    case 24:
-      return functionKey(static_cast<int>(n - 12));
-    // F13 to F20, which the Linux console sends for Shift+F1 to Shift+F8.
-    case 25:
-    case 26:
-      return functionKey(static_cast<int>(n - 24), kShift);
-    case 28:
-    case 29:
-      return functionKey(static_cast<int>(n - 25), kShift);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return functionKey(static_cast<int>(n - 26), kShift);
-    default:
-      return std::nullopt;
-  }
+struct NumberedKey {
+  long number;
+  Key key;
+};
+
+// The numbered keys of CSI n ~ (VT220, xterm, the Linux console, rxvt). The Linux console sends
+// F13 to F20 (25 to 34) for Shift+F1 to Shift+F8.
+constexpr NumberedKey kTildeKeys[] = {
+    {1, namedKey(KeyName::home)},   {7, namedKey(KeyName::home)},
+    {2, namedKey(KeyName::insert)}, {3, namedKey(KeyName::del)},
+    {4, namedKey(KeyName::end)},    {8, namedKey(KeyName::end)},
+    {5, namedKey(KeyName::pageUp)}, {6, namedKey(KeyName::pageDown)},
+    {11, functionKey(1)},           {12, functionKey(2)},
+    {13, functionKey(3)},           {14, functionKey(4)},
+    {15, functionKey(5)},           {17, functionKey(6)},
+    {18, functionKey(7)},           {19, functionKey(8)},
+    {20, functionKey(9)},           {21, functionKey(10)},
+    {23, functionKey(11)},          {24, functionKey(12)},
+    {25, functionKey(1, kShift)},   {26, functionKey(2, kShift)},
+    {28, functionKey(3, kShift)},   {29, functionKey(4, kShift)},
+    {31, functionKey(5, kShift)},   {32, functionKey(6, kShift)},
+    {33, functionKey(7, kShift)},   {34, functionKey(8, kShift)},
+};
+
+// The key codes of the kitty protocol (CSI code u) and of xterm's modifyOtherKeys (CSI 27;m;code ~)
+// that are not the characters they type; 57399 to 57427 are the keypad's.
+constexpr NumberedKey kCodeKeys[] = {
+    {27, namedKey(KeyName::esc)},
+    {13, namedKey(KeyName::enter)},
+    {57414, namedKey(KeyName::enter)},
+    {9, namedKey(KeyName::tab)},
+    {8, namedKey(KeyName::backspace)},
+    {127, namedKey(KeyName::backspace)},
+    {57362, namedKey(KeyName::pause)},
+    {57409, textKey('.')},
+    {57410, textKey('/')},
+    {57411, textKey('*')},
+    {57412, textKey('-')},
+    {57413, textKey('+')},
+    {57415, textKey('=')},
+    {57416, textKey(',')},
+    {57417, namedKey(KeyName::left)},
+    {57418, namedKey(KeyName::right)},
+    {57419, namedKey(KeyName::up)},
+    {57420, namedKey(KeyName::down)},
+    {57421, namedKey(KeyName::pageUp)},
+    {57422, namedKey(KeyName::pageDown)},
+    {57423, namedKey(KeyName::home)},
+    {57424, namedKey(KeyName::end)},
+    {57425, namedKey(KeyName::insert)},
+    {57426, namedKey(KeyName::del)},
+    {57427, namedKey(KeyName::keypadCentre)},
+};
+
+template <std::size_t N>
+std::optional<Key> numbered(const NumberedKey (&table)[N], long n) {
+  for (const NumberedKey& k : table)
+    if (k.number == n) return k.key;
+  return std::nullopt;
 }
 
-// A key of the kitty protocol (CSI code u) or of xterm's modifyOtherKeys (CSI 27;m;code ~).
+std::optional<Key> tildeKey(long n) { return numbered(kTildeKeys, n); }
+
 std::optional<Key> codeKey(long code, long shifted, unsigned mods) {
-  switch (code) {
-    case 27:
-      return namedKey(KeyName::esc, mods);
-    case 13:
-    case 57414:
-      return namedKey(KeyName::enter, mods);
-    case 9:
-      return namedKey(KeyName::tab, mods);
-    case 8:
-    case 127:
-      return namedKey(KeyName::backspace, mods);
-    case 57362:
-      return namedKey(KeyName::pause, mods);
-    case 57409:
-      return textKey('.', mods);
-    case 57410:
-      return textKey('/', mods);
-    case 57411:
-      return textKey('*', mods);
-    case 57412:
-      return textKey('-', mods);
-    case 57413:
-      return textKey('+', mods);
-    case 57415:
-      return textKey('=', mods);
-    case 57416:
-      return textKey(',', mods);
-    case 57417:
-      return namedKey(KeyName::left, mods);
-    case 57418:
-      return namedKey(KeyName::right, mods);
-    case 57419:
-      return namedKey(KeyName::up, mods);
-    case 57420:
-      return namedKey(KeyName::down, mods);
-    case 57421:
-      return namedKey(KeyName::pageUp, mods);
-    case 57422:
-      return namedKey(KeyName::pageDown, mods);
-    case 57423:
-      return namedKey(KeyName::home, mods);
-    case 57424:
-      return namedKey(KeyName::end, mods);
-    case 57425:
-      return namedKey(KeyName::insert, mods);
-    case 57426:
-      return namedKey(KeyName::del, mods);
-    case 57427:
-      return namedKey(KeyName::keypadCentre, mods);
-    default:
-      break;
+  if (auto key = numbered(kCodeKeys, code)) {
+    key->mods = mods;
+    return key;
   }
   if (code >= 57399 && code <= 57408) return textKey(static_cast<char32_t>('0' + code - 57399), mods);
   if (code >= 57376 && code <= 57398)
