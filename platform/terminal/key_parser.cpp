@@ -136,37 +136,36 @@ unsigned modsOf(long parameter) {
   return parameter > 1 ? static_cast<unsigned>(std::min(parameter - 1, 0xFFFFL)) : 0;
 }
 
-std::optional<Key> finalLetterKey(char f) {
-  switch (f) {
-    case 'A':
-      return namedKey(KeyName::up);
-    case 'B':
-      return namedKey(KeyName::down);
-    case 'C':
-      return namedKey(KeyName::right);
-    case 'D':
-      return namedKey(KeyName::left);
-    case 'H':
-      return namedKey(KeyName::home);
-    case 'F':
-      return namedKey(KeyName::end);
-    case 'E':
-    case 'G':
-      return namedKey(KeyName::keypadCentre);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return functionKey(f - 'P' + 1);
-    default:
-      return std::nullopt;
-  }
-}
-
+// A key by the number, or the last byte, that a terminal sends for it.
 struct NumberedKey {
   long number;
   Key key;
 };
+
+template <std::size_t N>
+std::optional<Key> numbered(const NumberedKey (&table)[N], long n) {
+  for (const NumberedKey& k : table)
+    if (k.number == n) return k.key;
+  return std::nullopt;
+}
+
+// The keys that CSI and SS3 share, by their last byte. E and G are the keypad's 5.
+constexpr NumberedKey kFinalLetterKeys[] = {
+    {'A', namedKey(KeyName::up)},
+    {'B', namedKey(KeyName::down)},
+    {'C', namedKey(KeyName::right)},
+    {'D', namedKey(KeyName::left)},
+    {'H', namedKey(KeyName::home)},
+    {'F', namedKey(KeyName::end)},
+    {'E', namedKey(KeyName::keypadCentre)},
+    {'G', namedKey(KeyName::keypadCentre)},
+    {'P', functionKey(1)},
+    {'Q', functionKey(2)},
+    {'R', functionKey(3)},
+    {'S', functionKey(4)},
+};
+
+std::optional<Key> finalLetterKey(char f) { return numbered(kFinalLetterKeys, f); }
 
 // The numbered keys of CSI n ~ (VT220, xterm, the Linux console, rxvt). The Linux console sends
 // F13 to F20 (25 to 34) for Shift+F1 to Shift+F8.
@@ -216,13 +215,6 @@ constexpr NumberedKey kCodeKeys[] = {
     {57426, namedKey(KeyName::del)},
     {57427, namedKey(KeyName::keypadCentre)},
 };
-
-template <std::size_t N>
-std::optional<Key> numbered(const NumberedKey (&table)[N], long n) {
-  for (const NumberedKey& k : table)
-    if (k.number == n) return k.key;
-  return std::nullopt;
-}
 
 std::optional<Key> tildeKey(long n) { return numbered(kTildeKeys, n); }
 
@@ -340,26 +332,20 @@ Step parseCsi(std::string_view s, bool more) {
   return csiStep(i + 1, p, s.substr(intermediatesStart, i - intermediatesStart), static_cast<char>(f));
 }
 
+// The keys only SS3 has: the keypad in application mode, and rxvt's Ctrl with the arrows.
+constexpr NumberedKey kSs3Keys[] = {
+    {'M', namedKey(KeyName::enter)},
+    {'I', namedKey(KeyName::tab)},
+    {'X', textKey('=')},
+    {'a', namedKey(KeyName::up, kCtrl)},
+    {'b', namedKey(KeyName::down, kCtrl)},
+    {'c', namedKey(KeyName::right, kCtrl)},
+    {'d', namedKey(KeyName::left, kCtrl)},
+};
+
 std::optional<Key> ss3Key(char f) {
   if (auto k = finalLetterKey(f); k && f != 'G') return k;
-  switch (f) {
-    case 'M':
-      return namedKey(KeyName::enter);  // the keypad in application mode
-    case 'I':
-      return namedKey(KeyName::tab);
-    case 'X':
-      return textKey('=');
-    case 'a':
-      return namedKey(KeyName::up, kCtrl);  // rxvt's Ctrl with the arrows
-    case 'b':
-      return namedKey(KeyName::down, kCtrl);
-    case 'c':
-      return namedKey(KeyName::right, kCtrl);
-    case 'd':
-      return namedKey(KeyName::left, kCtrl);
-    default:
-      break;
-  }
+  if (auto k = numbered(kSs3Keys, f)) return k;
   static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j to SS3 y
   if (f >= 'j' && f <= 'y') return textKey(static_cast<char32_t>(keypad[f - 'j']));
   return std::nullopt;
