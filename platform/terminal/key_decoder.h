@@ -1,18 +1,8 @@
 #pragma once
-// Turns the bytes a terminal sends into PC keys: character codes and BIOS scan codes.
-//
-// Understands the encodings of xterm and its followers (VTE, foot, Alacritty, Windows Terminal,
-// tmux), the VT220, the Linux console, rxvt, xterm's modifyOtherKeys and the kitty keyboard
-// protocol. Bracketed paste arrives as the pasted characters (its markers are dropped); focus
-// events and mouse reports are dropped.
-//
-// An Esc byte on its own is the Esc key only once no more bytes follow within kEscapeTimeoutMs;
-// followed by a key it is Alt with that key. With the kitty protocol on, Esc comes as CSI 27 u
-// and Alt as a modifier, so a bare Esc byte is never Alt: Esc followed by a key is Esc and the key.
-// CSI 1;m R with a modifier m of 2 to 16 is read as F3 with modifiers (xterm), any other CSI ... R
-// as a cursor position report.
+// Turns the bytes a terminal sends into PC keys: character codes and BIOS scan codes. The bytes
+// are parsed into key strokes (key_parser.h, which says what terminals it understands and how it
+// times out a lone Esc), and each stroke is given the PC's meaning (platform/keys/pc_key_map.h).
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,25 +10,15 @@
 #include <vector>
 
 #include "console/pc_key.h"
+#include "platform/terminal/key_parser.h"
 
 namespace kalbosh {
 
-// How long a lone Esc (or Esc with one more byte that could start a sequence) waits for the rest.
-inline constexpr std::uint64_t kEscapeTimeoutMs = 40;
-// How long the rest of an unambiguous but unfinished sequence is awaited before it is dropped.
-inline constexpr std::uint64_t kSequenceTimeoutMs = 400;
-// Sequences and replies longer than this are dropped whole; pending never grows beyond it.
-inline constexpr std::size_t kMaxSequenceBytes = 4096;
-
-struct KeyDecoder {
-  std::string pending;               // the start of a sequence still incomplete
-  std::uint64_t pendingSinceMs = 0;  // when its last bytes came
-  bool kittyProtocol = false;
-};
+// All the decoder keeps between reads is the parser's unfinished sequence.
+using KeyDecoder = KeyParser;
 
 // Decodes bytes that arrived at nowMs; complete keys are appended to keys. Complete terminal
-// replies that are not keys (OSC ... BEL/ST, DCS ... ST, CSI ? ... u, CSI ? ... c, cursor
-// position reports) go to *replies as raw strings when replies is given, else are dropped whole.
+// replies that are not keys go to *replies as raw strings when replies is given, else are dropped.
 void decodeBytes(KeyDecoder&, std::string_view bytes, std::uint64_t nowMs, std::vector<PcKey>& keys,
                  std::vector<std::string>* replies = nullptr);
 
@@ -46,6 +26,6 @@ void decodeBytes(KeyDecoder&, std::string_view bytes, std::uint64_t nowMs, std::
 void decodeTimeout(KeyDecoder&, std::uint64_t nowMs, std::vector<PcKey>& keys);
 
 // When decodeTimeout is due, if anything is pending.
-std::optional<std::uint64_t> decodeDeadline(const KeyDecoder&);
+inline std::optional<std::uint64_t> decodeDeadline(const KeyDecoder& d) { return parseDeadline(d); }
 
 }  // namespace kalbosh

@@ -8,26 +8,9 @@
 #include <vector>
 
 #include "tests/platform/bios_key.h"
+#include "tests/platform/pc_key_print.h"
 
 namespace kalbosh {
-
-static void PrintTo(const PcKey& k, std::ostream* os) {
-  switch (k.kind) {
-    case PcKey::Kind::character:
-      *os << "char " << int(k.code);
-      break;
-    case PcKey::Kind::extended:
-      *os << "scan " << int(k.scan);
-      break;
-    case PcKey::Kind::ctrlBreak:
-      *os << "ctrlBreak";
-      break;
-    case PcKey::Kind::none:
-      *os << "noCode";
-      break;
-  }
-}
-
 namespace {
 
 using testing::isBiosKey;
