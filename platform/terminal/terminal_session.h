@@ -18,6 +18,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/pace_clock.h"
 #include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal_output.h"
 
 namespace kalbosh {
 
@@ -45,6 +46,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
 
   ColourStrategy strategy() const { return strategy_; }
   bool kittyKeyboard() const { return decoder_.kittyProtocol; }
+  // The page last shown, if any: what an interrupted program leaves on the screen.
+  const ScreenView* lastView() const { return haveView_ ? &lastView_ : nullptr; }
 
   // Display
   void present(const ScreenView& view, Cycles now) override;
@@ -60,6 +63,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void send(const std::string& bytes);
   void startUpQueries();
   void readInput();
+  void takeJobControlKeys();
+  WriteWait writeWait();
   // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
   void waitUntil(std::int64_t deadlineNs, bool untilKey);
   void handleSignals();

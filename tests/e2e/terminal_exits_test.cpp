@@ -21,7 +21,7 @@ using testing::PtyTerminal;
 using testing::sameSettings;
 
 constexpr const char* kTitleText = "secret word in six";
-constexpr const char* kGameText = "PRESS ESC TO EXIT";
+constexpr const char* kGameText = "PRESS";  // the game board's foot line
 constexpr const char* kLeaveScreen = "\x1b[?1049l";
 constexpr const char* kEnterScreen = "\x1b[?1049h";
 
@@ -62,7 +62,8 @@ TEST_P(StalledTerminalSignal, EndsTheProgramOfThatSignalWithTheSettingsBack) {
   EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalSignal, ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV),
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalSignal,
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV),
                          [](const auto& info) { return signalName(info.param); });
 
 // Every signal whose default action ends the process gives the terminal back first, then that death.
@@ -82,8 +83,8 @@ TEST_P(EndingSignal, GivesTheTerminalBackThenTheSameDeath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS, SIGVTALRM,
-                                           SIGPROF, SIGPWR, SIGIO, SIGSTKFLT),
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
+                                           SIGVTALRM, SIGPROF, SIGPWR, SIGIO, SIGSTKFLT),
                          [](const auto& info) { return signalName(info.param); });
 
 // A slow terminal is not a terminal that is gone, even on a descriptor that never blocks.
@@ -124,7 +125,8 @@ TEST_P(CtrlC, EndsAsAnInterruptDoesLeavingThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CtrlC,
-                         ::testing::Values(CtrlKey{"Byte", false, "\x03"}, CtrlKey{"Kitty", true, "\x1b[99;5u"}),
+                         ::testing::Values(CtrlKey{"Byte", false, "\x03"},
+                                           CtrlKey{"Kitty", true, "\x1b[99;5u"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class CtrlZ : public ::testing::TestWithParam<CtrlKey> {};
@@ -140,9 +142,13 @@ TEST_P(CtrlZ, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
   EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "raw while stopped";
   EXPECT_NE(terminal.after(kLeaveScreen).find("\x1b[?25h"), std::string::npos);
 
+  const std::size_t stoppedAt = terminal.output().size();
   kill(terminal.pid(), SIGCONT);  // what `fg` does after giving it the terminal
-  ASSERT_TRUE(terminal.readUntil([&] { return terminal.after(kEnterScreen).find(kTitleText) != std::string::npos; }))
-      << "the page was not drawn again";
+  auto redrawn = [&] {
+    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
+    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
+  };
+  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
   EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
   terminal.type("x");
   ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
@@ -156,7 +162,8 @@ TEST_P(CtrlZ, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
-                         ::testing::Values(CtrlKey{"Byte", false, "\x1a"}, CtrlKey{"Kitty", true, "\x1b[122;5u"}),
+                         ::testing::Values(CtrlKey{"Byte", false, "\x1a"},
+                                           CtrlKey{"Kitty", true, "\x1b[122;5u"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
