@@ -141,7 +141,8 @@ class PtyTerminal {
     while (Clock::now() < end) {
       readSome(20);
       if (auto s = nextStatus(std::chrono::milliseconds(20))) {
-        readSome(50);
+        while (readSome(100)) {
+        }  // the rest of what it wrote before it stopped or ended
         return s;
       }
     }
@@ -195,12 +196,13 @@ class PtyTerminal {
     return true;
   }
 
-  void readSome(int waitMs) {
+  // Reads what comes within `waitMs`; false when nothing came.
+  bool readSome(int waitMs) {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return;
+    if (poll(&p, 1, waitMs) <= 0) return false;
     char buf[65536];
     ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     const std::size_t from = output_.size() > 16 ? output_.size() - 16 : 0;
     output_.append(buf, static_cast<std::size_t>(n));
     // The start-up queries: the device attributes (always answered), the kitty keyboard flags.
@@ -213,6 +215,7 @@ class PtyTerminal {
       answeredAttributes_ = true;
       type("\x1b[?62;22c");
     }
+    return true;
   }
 
   PtyOptions options_;
