@@ -33,6 +33,8 @@ void printHelp(const kalbosh::SoundOutput& sound) {
       "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
       "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
       "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n"
+      "Ctrl-C ends the program at once, leaving its page on the screen; Ctrl-Z suspends it and\n"
+      "fg brings it back where it stood. Ctrl+Pause is the PC's Ctrl-Break, as on the PC.\n"
       "\n"
       "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
       "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
@@ -95,13 +97,15 @@ int main(int argc, char** argv) {
     try {
       kalbosh::runShell(console);
     } catch (const kalbosh::ProgramEnd& end) {
+      if (int sig = kalbosh::pendingTermination()) dieOf(sig);  // came during the hand-back
       if (!end.error) return 0;
       // The terminal is back by now, so the line stays below the final page.
       std::fprintf(stderr, "kalbosh: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
       return 1;
     }
   } catch (const kalbosh::TerminalSignalled& s) {
-    session.restore(nullptr);
+    // An interrupt (Ctrl-C) leaves the page as it stood, as the program's own end does.
+    session.restore(s.signal == SIGINT ? session.lastView() : nullptr);
     dieOf(s.signal);
   } catch (const kalbosh::TerminalGone&) {
     session.restore(nullptr);

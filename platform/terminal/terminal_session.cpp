@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "console/keyboard.h"
@@ -79,7 +81,7 @@ std::string TerminalSession::leaveBytes() const {
 
 void TerminalSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
-  switch (writeAll(out_, bytes, stopWriting)) {
+  switch (writeAll(out_, bytes, writeWait())) {
     case WriteOutcome::written:
       return;
     case WriteOutcome::interrupted:
@@ -87,6 +89,11 @@ void TerminalSession::send(const std::string& bytes) {
     case WriteOutcome::gone:
       throw TerminalGone{};
   }
+}
+
+// While the terminal takes nothing, keys are still read (and kept) and signals still heard.
+WriteWait TerminalSession::writeWait() {
+  return {signalWakeFd(), in_, stopWriting, [this] { readInput(); }};
 }
 
 void TerminalSession::open() {
@@ -148,12 +155,29 @@ void TerminalSession::readInput() {
     ssize_t n = read(in_, buf, sizeof buf);
     if (n > 0) {
       decodeBytes(decoder_, std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_, &replies_);
+      takeJobControlKeys();
       if (static_cast<std::size_t>(n) < sizeof buf) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     throw TerminalGone{};  // end of input or an error: the terminal has hung up
+  }
+}
+
+// Raw mode turns the terminal's own Ctrl-C and Ctrl-Z into keys; they do what they do in any
+// other program instead of reaching the game. Ctrl-Break stays a key of the console's.
+void TerminalSession::takeJobControlKeys() {
+  constexpr PcKey ctrlC = PcKey::character(3), ctrlZ = PcKey::character(26);
+  for (std::size_t i = 0; i < keys_.size();) {
+    if (keys_[i] != ctrlC && keys_[i] != ctrlZ) {
+      ++i;
+      continue;
+    }
+    const int sig = keys_[i] == ctrlC ? SIGINT : SIGTSTP;
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+    signalForegroundJob(sig);   // a stop happens right here, until SIGCONT
+    if (sig == SIGINT) return;  // the rest is not for the game
   }
 }
 
@@ -200,7 +224,11 @@ void TerminalSession::measure() {
 
 void TerminalSession::handleSignals() {
   if (int sig = pendingTermination()) throw TerminalSignalled{sig};
-  bool repaintNeeded = resumeIfContinued();
+  bool repaintNeeded = false;
+  if (const std::optional<Nanoseconds> stopped = resumeIfContinued()) {
+    if (clockStarted_) standStill(clock_, *stopped);
+    repaintNeeded = true;
+  }
   if (takeResized()) {
     measure();
     repaintNeeded = true;
@@ -213,13 +241,13 @@ void TerminalSession::handleSignals() {
   }
 }
 
-bool TerminalSession::resumeIfContinued() {
-  if (!takeContinued()) return false;
+std::optional<Nanoseconds> TerminalSession::resumeIfContinued() {
+  if (!takeContinued()) return std::nullopt;
   // Whoever had the terminal meanwhile may have changed it.
   termios raw = rawFrom(saved_);
   tcsetattr(in_, TCSANOW, &raw);
   if (takeLeftForSuspension()) send(enterBytes());
-  return true;
+  return takeStoppedNs();
 }
 
 void TerminalSession::repaint() {
@@ -250,7 +278,7 @@ void TerminalSession::waitWhileTooSmall() {
       throw TerminalGone{};
     }
     bool changed = takeResized();
-    if (resumeIfContinued()) changed = true;
+    if (resumeIfContinued()) changed = true;  // the whole wait stands still already
     if (changed) {
       measure();
       if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
@@ -293,8 +321,17 @@ void TerminalSession::restore(const ScreenView* finalView) {
     std::size_t cut = bytes.rfind("\x1b[?25h");
     bytes.insert(cut, page);
   }
-  // A terminal that is gone or a signal that came meanwhile does not stop the termios restore.
-  writeAll(out_, bytes, nullptr);
+  // A slow terminal gets the whole page; once a signal asks the program to end, the terminal
+  // has a short deadline, and what did not go in is cut for the bytes that give it back.
+  bool whole;
+  if (pendingTermination() == 0)
+    whole = writeAll(out_, bytes, {signalWakeFd(), -1, stopWriting, {}}) == WriteOutcome::written;
+  else
+    whole = writeWithin(out_, bytes.data(), bytes.size(), kRestoreDeadlineMs) == bytes.size();
+  if (!whole) {
+    const std::string leave = leaveBytes();
+    writeWithin(out_, leave.data(), leave.size(), kRestoreDeadlineMs);
+  }
   tcsetattr(in_, TCSANOW, &saved_);
   disarmTerminalSignals();
 }

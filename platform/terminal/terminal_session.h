@@ -17,6 +17,7 @@
 #include "platform/clock/pace_clock.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal_output.h"
 
 namespace kalbosh {
 
@@ -43,6 +44,9 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
   void restore(const ScreenView* finalView);
 
+  // The page last shown, if any: what an interrupted program leaves on the screen.
+  const ScreenView* lastView() const { return haveView_ ? &lastView_ : nullptr; }
+
   // Display
   void present(const ScreenView& view, Cycles now) override;
   void handBack(const ScreenView& view) override;
@@ -57,12 +61,14 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void send(const std::string& bytes);
   void startUpQueries();
   void readInput();
+  void takeJobControlKeys();
+  WriteWait writeWait();
   // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
   void waitUntil(std::int64_t deadlineNs, bool untilKey);
   void handleSignals();
   // Back from a stop: raw mode again and, if the terminal was given back, the screen entered
-  // again. Says whether it was.
-  bool resumeIfContinued();
+  // again. How long the process stood stopped, or nothing when it was not.
+  std::optional<Nanoseconds> resumeIfContinued();
   // Starts the pace clock at the first call and keeps it from lagging; tells the listener when
   // `now` is due, and returns that.
   Nanoseconds pace(Cycles now);

@@ -4,17 +4,52 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include "platform/terminal/terminal_output.h"
 
 namespace kalbosh {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+enum class SignalKind {
+  ending,  // the main loop gives the terminal back, then the process dies of it
+  fatal,   // given back in the handler, then the default action (a core dump for most)
+  stop,    // given back while stopped, taken again on SIGCONT
+  resize,
+  resume,
+  ignore,
+};
+
+struct SignalRule {
+  int signal;
+  SignalKind kind;
+};
+
+// Every signal whose default action ends or stops the process, and those the loop follows.
+constexpr SignalRule kSignalRules[] = {
+    {SIGTERM, SignalKind::ending},   {SIGHUP, SignalKind::ending},    {SIGINT, SignalKind::ending},
+    {SIGQUIT, SignalKind::ending},   {SIGUSR1, SignalKind::ending},   {SIGUSR2, SignalKind::ending},
+    {SIGALRM, SignalKind::ending},   {SIGVTALRM, SignalKind::ending}, {SIGPROF, SignalKind::ending},
+    {SIGIO, SignalKind::ending},
+#ifdef SIGPWR
+    {SIGPWR, SignalKind::ending},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalKind::ending},
+#endif
+    {SIGSEGV, SignalKind::fatal},    {SIGBUS, SignalKind::fatal},     {SIGFPE, SignalKind::fatal},
+    {SIGILL, SignalKind::fatal},     {SIGABRT, SignalKind::fatal},    {SIGTRAP, SignalKind::fatal},
+    {SIGSYS, SignalKind::fatal},     {SIGXCPU, SignalKind::fatal},    {SIGXFSZ, SignalKind::fatal},
+    {SIGTSTP, SignalKind::stop},     {SIGWINCH, SignalKind::resize},  {SIGCONT, SignalKind::resume},
+    {SIGPIPE, SignalKind::ignore},  // a vanished terminal shows up as EPIPE instead
+};
 
 int gTtyFd = -1;
+int gTtyFlags = -1;  // the descriptor's flags as found: what a restore leaves behind
 termios gSaved{};
 char gRestoreBytes[256];
 std::size_t gRestoreLength = 0;
@@ -25,6 +60,14 @@ volatile std::sig_atomic_t gTermination = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gLeft = 0;
+std::atomic<std::int64_t> gStoppedNs{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "touched in a signal handler");
+
+std::int64_t nowNs() noexcept {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
 
 void wake() {
   int saved = errno;
@@ -34,18 +77,8 @@ void wake() {
 }
 
 void writeRestore() {
-  std::size_t done = 0;
-  while (done < gRestoreLength) {
-    ssize_t n = write(gTtyFd, gRestoreBytes + done, gRestoreLength - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal is gone or blocked: nothing more to do here
-    }
-  }
-  tcsetattr(gTtyFd, TCSANOW, &gSaved);
+  writeWithin(gTtyFd, gRestoreBytes, gRestoreLength, kRestoreDeadlineMs, gTtyFlags);
+  tcsetattr(gTtyFd, TCSANOW, &gSaved);  // never waits for output
 }
 
 void install(int sig, void (*handler)(int)) {
@@ -56,18 +89,18 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-void onFatal(int sig) {
+void dieOfInHandler(int sig) {
   emergencyRestore();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered with its default action once the handler returns
 }
 
+void onFatal(int sig) { dieOfInHandler(sig); }
+
 void onEnding(int sig) {
   if (gTermination != 0) {
     // The main loop did not get round to it: give the terminal back from here and die.
-    emergencyRestore();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    dieOfInHandler(sig);
     return;
   }
   gTermination = sig;
@@ -86,6 +119,7 @@ void onContinue(int) {
 
 void onSuspend(int) {
   int saved = errno;
+  const int flags = fcntl(gTtyFd, F_GETFL);  // a frame may be under way with its own
   if (gArmed && !gRestored) {
     writeRestore();
     gLeft = 1;
@@ -95,17 +129,39 @@ void onSuspend(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  const std::int64_t stoppedAt = nowNs();
   raise(SIGTSTP);  // stops here until SIGCONT
+  gStoppedNs.fetch_add(nowNs() - stoppedAt);
   install(SIGTSTP, onSuspend);
+  if (flags >= 0) fcntl(gTtyFd, F_SETFL, flags);
   gContinued = 1;
   wake();
   errno = saved;
+}
+
+void (*handlerOf(SignalKind kind))(int) {
+  switch (kind) {
+    case SignalKind::ending:
+      return onEnding;
+    case SignalKind::fatal:
+      return onFatal;
+    case SignalKind::stop:
+      return onSuspend;
+    case SignalKind::resize:
+      return onResize;
+    case SignalKind::resume:
+      return onContinue;
+    case SignalKind::ignore:
+      break;
+  }
+  return SIG_IGN;
 }
 
 }  // namespace
 
 void installTerminalSignals(int ttyFd, const termios& saved) {
   gTtyFd = ttyFd;
+  gTtyFlags = fcntl(ttyFd, F_GETFL);
   gSaved = saved;
   if (gWake[0] < 0 && pipe(gWake) == 0) {
     for (int fd : gWake) {
@@ -115,12 +171,14 @@ void installTerminalSignals(int ttyFd, const termios& saved) {
   }
   gRestored = 0;
   gArmed = 1;
-  signal(SIGPIPE, SIG_IGN);  // a vanished terminal shows up as EPIPE instead
-  for (int sig : kFatalSignals) install(sig, onFatal);
-  for (int sig : kEndingSignals) install(sig, onEnding);
-  install(SIGWINCH, onResize);
-  install(SIGCONT, onContinue);
-  install(SIGTSTP, onSuspend);
+  for (const SignalRule& rule : kSignalRules) {
+    if (rule.kind == SignalKind::ignore)
+      signal(rule.signal, SIG_IGN);
+    else
+      install(rule.signal, handlerOf(rule.kind));
+  }
+  // The real-time signals end the process by default too; nothing here uses them.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onEnding);
 }
 
 void setEmergencyRestoreBytes(std::string_view bytes) {
@@ -134,9 +192,10 @@ void setEmergencyRestoreBytes(std::string_view bytes) {
 void disarmTerminalSignals() {
   gArmed = 0;
   gRestored = 1;
-  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
-  for (int sig : kEndingSignals) signal(sig, SIG_DFL);
-  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) signal(sig, SIG_DFL);
+  for (const SignalRule& rule : kSignalRules) {
+    if (rule.kind != SignalKind::ignore) signal(rule.signal, SIG_DFL);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
 }
 
 int signalWakeFd() { return gWake[0]; }
@@ -165,6 +224,13 @@ bool takeLeftForSuspension() {
   bool r = gLeft != 0;
   gLeft = 0;
   return r;
+}
+
+std::int64_t takeStoppedNs() { return gStoppedNs.exchange(0); }
+
+void signalForegroundJob(int sig) {
+  const pid_t job = tcgetpgrp(gTtyFd);
+  if (job <= 0 || kill(-job, sig) != 0) raise(sig);
 }
 
 void emergencyRestore() noexcept {

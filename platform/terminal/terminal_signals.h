@@ -1,10 +1,16 @@
 #pragma once
 // Signals while the terminal is in the program's hands. Handlers only set flags and wake the
 // main loop through a self-pipe, except where the process is about to die or stop: then an
-// async-signal-safe restore writes prepared bytes and puts the saved termios back.
+// async-signal-safe restore writes prepared bytes (within a short deadline: a terminal that
+// reads nothing cannot hold the program) and puts the saved termios back.
+//
+// Every signal whose default action ends the process is handled: the ending ones are left to
+// the main loop (which restores, then dies of the signal), the fatal ones restore in the handler
+// and die of the signal's default action at once.
 
 #include <termios.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace kalbosh {
@@ -20,10 +26,15 @@ void disarmTerminalSignals();
 int signalWakeFd();
 void drainSignalWake();
 
-int pendingTermination();      // SIGTERM, SIGHUP, SIGQUIT or SIGINT received, else 0
+int pendingTermination();      // the ending signal received (SIGTERM, SIGINT, SIGUSR1, ...), else 0
 bool takeResized();            // SIGWINCH since the last call
 bool takeContinued();          // SIGCONT since the last call
 bool takeLeftForSuspension();  // the terminal was given back for a SIGTSTP and must be re-entered
+std::int64_t takeStoppedNs();  // how long the process stood stopped since the last call
+
+// Sends `sig` to the terminal's foreground job, as the terminal itself does for Ctrl-C (SIGINT)
+// and Ctrl-Z (SIGTSTP) when it is not in raw mode.
+void signalForegroundJob(int sig);
 
 // Writes the restore bytes and the saved termios, once. Safe in a signal handler.
 void emergencyRestore() noexcept;

@@ -1,0 +1,170 @@
+// How the terminal program ends and stops on a pseudo-terminal: signals sent with kill, a terminal
+// that stops reading, a tty left non-blocking, Ctrl-C and Ctrl-Z. Each time the terminal must get
+// its settings back and the program must give its shell the status a shell expects.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "tests/e2e/pty_terminal.h"
+
+namespace kalbosh {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyOptions;
+using testing::PtyTerminal;
+using testing::sameSettings;
+
+constexpr const char* kTitleText = "secret word in six";
+constexpr const char* kGameText = "PRESS";  // the game board's foot line
+constexpr const char* kLeaveScreen = "\x1b[?1049l";
+constexpr const char* kEnterScreen = "\x1b[?1049h";
+
+std::string signalName(int sig) {
+  const char* abbrev = sigabbrev_np(sig);
+  return abbrev ? std::string("SIG") + abbrev : std::to_string(sig);
+}
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "death by " + signalName(WTERMSIG(status));
+  if (WIFSTOPPED(status)) return "stopped by " + signalName(WSTOPSIG(status));
+  return "continued";
+}
+
+bool diedOf(const std::optional<int>& status, int sig) {
+  return status && WIFSIGNALED(*status) && WTERMSIG(*status) == sig;
+}
+
+void startOnTitle(PtyTerminal& terminal) {
+  ASSERT_GT(terminal.pid(), 0);
+  ASSERT_TRUE(terminal.readUntilShown(kTitleText)) << terminal.output().size() << " bytes, no title";
+}
+
+// A terminal that takes nothing more (a stalled link, scroll-lock, a paused pane) and the program
+// blocked writing a frame: a signal still ends it at once, of that signal, settings put back.
+class StalledTerminalSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StalledTerminalSignal, EndsTheProgramOfThatSignalWithTheSettingsBack) {
+  PtyTerminal terminal;
+  startOnTitle(terminal);
+  ASSERT_TRUE(terminal.stall()) << "the program never filled the pty";
+  kill(terminal.pid(), GetParam());
+  // Ends within a second; the limit only leaves room for a loaded machine.
+  const std::optional<int> status = terminal.nextStatus(5s);
+  ASSERT_TRUE(status) << "still alive 5 s after " << signalName(GetParam()) << " on a stalled terminal";
+  EXPECT_TRUE(diedOf(status, GetParam())) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalSignal,
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV),
+                         [](const auto& info) { return signalName(info.param); });
+
+// Every signal whose default action ends the process gives the terminal back first, then that death.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackThenTheSameDeath) {
+  PtyTerminal terminal;
+  startOnTitle(terminal);
+  kill(terminal.pid(), GetParam());
+  const std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status) << "still alive after " << signalName(GetParam());
+  EXPECT_TRUE(diedOf(status, GetParam())) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+  // Off the alternate screen with the cursor shown.
+  EXPECT_NE(terminal.after(kLeaveScreen).find("\x1b[?25h"), std::string::npos)
+      << "the alternate screen was not left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
+                                           SIGVTALRM, SIGPROF, SIGPWR, SIGIO, SIGSTKFLT),
+                         [](const auto& info) { return signalName(info.param); });
+
+// A slow terminal is not a terminal that is gone, even on a descriptor that never blocks.
+TEST(NonBlockingTty, AStallOfSecondsIsWaitedOutAndTheGameGoesOn) {
+  PtyTerminal terminal(PtyOptions{.nonBlocking = true});
+  startOnTitle(terminal);
+  ASSERT_TRUE(terminal.stall());
+  // Longer than any give-up time a program might pick for a terminal that takes nothing.
+  EXPECT_FALSE(terminal.nextStatus(7s)) << "the program ended while the terminal did not read";
+  terminal.type("x");  // typed during the stall: kept for the game
+  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "no game after the stall";
+  terminal.type("\x1b");
+  const std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+}
+
+// Ctrl-C as the byte a terminal sends in raw mode, and as the kitty keyboard protocol sends it.
+struct CtrlKey {
+  const char* name;
+  bool kitty;
+  const char* bytes;
+};
+
+class CtrlC : public ::testing::TestWithParam<CtrlKey> {};
+
+TEST_P(CtrlC, EndsAsAnInterruptDoesLeavingThePage) {
+  PtyTerminal terminal(PtyOptions{.kitty = GetParam().kitty});
+  startOnTitle(terminal);
+  terminal.type(GetParam().bytes);
+  const std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status) << "Ctrl-C did not end the program";
+  // Death by SIGINT: what a shell reports as status 130.
+  EXPECT_TRUE(diedOf(status, SIGINT)) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+  EXPECT_NE(terminal.after(kLeaveScreen).find(kTitleText), std::string::npos) << "the final page is not left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, CtrlC,
+                         ::testing::Values(CtrlKey{"Byte", false, "\x03"},
+                                           CtrlKey{"Kitty", true, "\x1b[99;5u"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CtrlZ : public ::testing::TestWithParam<CtrlKey> {};
+
+TEST_P(CtrlZ, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
+  PtyTerminal terminal(PtyOptions{.kitty = GetParam().kitty});
+  startOnTitle(terminal);
+  terminal.type(GetParam().bytes);
+  std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status) << "Ctrl-Z did not stop the program";
+  ASSERT_TRUE(WIFSTOPPED(*status)) << describe(*status);
+  EXPECT_EQ(WSTOPSIG(*status), SIGTSTP);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "raw while stopped";
+  EXPECT_NE(terminal.after(kLeaveScreen).find("\x1b[?25h"), std::string::npos);
+
+  const std::size_t stoppedAt = terminal.output().size();
+  kill(terminal.pid(), SIGCONT);  // what `fg` does after giving it the terminal
+  auto redrawn = [&] {
+    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
+    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
+  };
+  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
+  EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
+  terminal.type("x");
+  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
+  terminal.type("\x1b");
+  do {
+    status = terminal.nextStatusReading();
+  } while (status && WIFCONTINUED(*status));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
+                         ::testing::Values(CtrlKey{"Byte", false, "\x1a"},
+                                           CtrlKey{"Kitty", true, "\x1b[122;5u"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kalbosh
