@@ -9,6 +9,7 @@
 
 #include "tests/platform/bios_key.h"
 #include "tests/platform/pc_key_print.h"
+#include "tests/platform/terminal_bytes_print.h"
 
 namespace kalbosh {
 namespace {
@@ -43,15 +44,7 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
   os << c.terminal << " \"";
-  for (unsigned char b : c.bytes) {
-    if (b == 0x1b)
-      os << "ESC";
-    else if (b < 32 || b >= 127)
-      os << "\\x" << std::hex << int(b) << std::dec;
-    else
-      os << b;
-  }
-  return os << '"';
+  return testing::printTerminalBytes(os, c.bytes) << '"';
 }
 
 const std::vector<Case>& realSequences() {

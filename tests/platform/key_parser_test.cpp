@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/terminal_bytes_print.h"
+
 namespace kalbosh {
 
 static void PrintTo(const KeyStroke& k, std::ostream* os) {
@@ -44,15 +46,7 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
   os << c.terminal << " \"";
-  for (unsigned char b : c.bytes) {
-    if (b == 0x1b)
-      os << "ESC";
-    else if (b < 32 || b >= 127)
-      os << "\\x" << std::hex << int(b) << std::dec;
-    else
-      os << b;
-  }
-  return os << '"';
+  return testing::printTerminalBytes(os, c.bytes) << '"';
 }
 
 // The key and the modifiers a terminal meant, before the PC gives them a meaning: modifiers the

@@ -2,23 +2,14 @@
 // keys and held clock the canvas holds the same pixels.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
+const { siteAndBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
 
 const clock = '12:00:00.50';
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+const env = siteAndBrowser();
 
 // The canvas's pixels as RGB.
 function canvasNow(page) {
@@ -63,8 +54,8 @@ const states = [
 
 for (const [name, steps, lookCount] of states) {
   test(`the canvas shows ${name} with the pixels of the PNG`, async () => {
-    const page = await browser.newPage();
-    await page.goto(`${site.url}?clock=${clock}`);
+    const page = await env.browser.newPage();
+    await page.goto(`${env.site.url}?clock=${clock}`);
     let script = `clock ${clock}\nidle\n`;
     for (const [keys, lines] of steps) {
       for (const k of keys) await page.keyboard.press(k);

@@ -2,21 +2,12 @@
 // same held clock the page must hold the same page, attributes and palette.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
-const { serveSite, launchBrowser, runHeadless, waitForPage } = require('./support');
+const { siteAndBrowser, runHeadless, waitForPage } = require('./support');
 
 const clock = '12:00:00.50';
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+const env = siteAndBrowser();
 
 // Presses keys as a player would: 'F1', 'Shift+F1', 'Alt+KeyA'; or types text.
 async function press(page, keys) {
@@ -34,10 +25,10 @@ async function press(page, keys) {
 }
 
 async function openSite() {
-  const page = await browser.newPage();
+  const page = await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(`${site.url}?clock=${clock}`);
+  await page.goto(`${env.site.url}?clock=${clock}`);
   return { page, errors };
 }
 

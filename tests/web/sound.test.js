@@ -7,23 +7,14 @@
 // the same sample phase; from the first sound on, both must then agree sample for sample.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serveSite, launchBrowser, runHeadless, runHeadlessWriting, readWav, waitForPage } = require('./support');
+const { siteAndBrowser, runHeadless, runHeadlessWriting, readWav, waitForPage } = require('./support');
 
 const clock = '12:00:00.50';
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+const env = siteAndBrowser();
 
 // What kalbosh-headless writes for the script: the samples from the first sound on, up to the
 // last one that is not zero, and the machine time of the first tone.
@@ -54,10 +45,10 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
   const expected = headlessSound(script);
   assert.ok(expected.samples.length > 48000, 'the scored row sounds');
 
-  const page = await browser.newPage();
+  const page = await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(`${site.url}?clock=${clock}&firsttone=${expected.firstToneAt}`);
+  await page.goto(`${env.site.url}?clock=${clock}&firsttone=${expected.firstToneAt}`);
   await page.click('#screen');  // a gesture that is no key: the sound starts
   await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
   await page.keyboard.press('Enter');
@@ -72,8 +63,8 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
 });
 
 test('while the mute button is off the program hands no sound to the worklet', async () => {
-  const page = await browser.newPage();
-  await page.goto(`${site.url}?clock=${clock}`);
+  const page = await env.browser.newPage();
+  await page.goto(`${env.site.url}?clock=${clock}`);
   await page.click('#mute');
   let script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\n`;
   await page.keyboard.press('Enter');

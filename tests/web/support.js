@@ -190,4 +190,19 @@ async function waitForPage(page, expected, timeout = 30000) {
   }
 }
 
-module.exports = { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };
+// The site served and one browser started for the tests of a file, and both ended after them.
+function siteAndBrowser() {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.site = await serveSite();
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.site?.close();
+  });
+  return env;
+}
+
+module.exports = { siteAndBrowser, serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };
