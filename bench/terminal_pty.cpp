@@ -187,9 +187,13 @@ struct Pty {
     closedir(d);
     return total;
   }
-  double cpuSeconds() const {
+  // CPU time of the whole program, or of its main thread alone.
+  double cpuSeconds(bool mainThread = false) const {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    if (mainThread)
+      std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, pid);
+    else
+      std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
     FILE* f = std::fopen(path, "r");
     if (!f) return 0;
     char buf[1024];
@@ -204,15 +208,16 @@ struct Pty {
   // CPU share of one core and wake-ups a second over `ms`, keeping the output drained as a
   // terminal would; `out` gets what came meanwhile.
   struct Idle {
-    double cpuPercent = 0, wakeUps = 0, mainWakeUps = 0;
+    double cpuPercent = 0, mainCpuPercent = 0, wakeUps = 0, mainWakeUps = 0;
   };
   Idle idleFor(double ms, std::string* out = nullptr, std::vector<std::size_t>* chunks = nullptr) {
     long mainBefore = 0, mainAfter = 0;
     const long before = wakeUps(&mainBefore);
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = cpuSeconds(), mainCpuBefore = cpuSeconds(true);
     std::string got = readFor(ms, chunks);
     Idle r;
     r.cpuPercent = (cpuSeconds() - cpuBefore) / (ms / 1000.0) * 100.0;
+    r.mainCpuPercent = (cpuSeconds(true) - mainCpuBefore) / (ms / 1000.0) * 100.0;
     r.wakeUps = static_cast<double>(wakeUps(&mainAfter) - before) / (ms / 1000.0);
     r.mainWakeUps = static_cast<double>(mainAfter - mainBefore) / (ms / 1000.0);
     if (out) *out = std::move(got);
@@ -240,6 +245,7 @@ void figure(const char* what, double value, const char* unit, const char* limit)
 void idleFigures(const std::string& where, const Pty::Idle& idle, const char* cpuLimit,
                  const char* wakeLimit) {
   figure(("CPU idle " + where).c_str(), idle.cpuPercent, "%", cpuLimit);
+  figure(("CPU idle " + where + ", game thread").c_str(), idle.mainCpuPercent, "%", "-");
   figure(("wake-ups a second " + where + ", all threads").c_str(), idle.wakeUps, "/s", wakeLimit);
   figure(("wake-ups a second " + where + ", game thread").c_str(), idle.mainWakeUps, "/s", "-");
 }
@@ -278,6 +284,22 @@ int main(int argc, char** argv) {
     t.send("\x1bOP");  // F1
     t.readFor(1000);
     idleFigures("on the FAQ screen", t.idleFor(measureMs), "2 %", "12");
+    // A key after a still second, to the title and to the FAQ by turns: the first bytes of the
+    // next screen come at the frame after the key, whether the program slept or paced meanwhile.
+    std::vector<double> afterStill;
+    for (int i = 0; i < 10; ++i) {
+      t.readFor(1000 + 1.3 * i);  // the key falls at a different point of the frame each time
+      auto sent = Clock::now();
+      t.send(i % 2 == 0 ? "x" : "\x1bOP");
+      std::string got;
+      while (msSince(sent) < 500 && t.readSome(got, 1) == 0) {
+      }
+      afterStill.push_back(msSince(sent));
+    }
+    std::sort(afterStill.begin(), afterStill.end());
+    figure("key after a still second to the next screen, median", afterStill[afterStill.size() / 2], "ms",
+           "-");
+    figure("key after a still second to the next screen, most", afterStill.back(), "ms", "-");
     t.send("x");  // back to the title
     t.readFor(1000);
     t.send("x");  // a game
