@@ -1,9 +1,13 @@
 // kalbosh-terminal-bench: runs the terminal program on a pseudo-terminal, playing the terminal
-// itself, and prints what it costs: CPU while idle, bytes per frame, key-to-screen latency,
-// start-up time. Figures only; nothing is asserted.
+// itself, and prints what it costs: CPU and wake-ups while idle, bytes per frame, key-to-screen
+// latency, start-up time. Figures only; nothing is asserted.
 //
 //   kalbosh-terminal-bench            (from the build directory)
+//
+// The program's sound goes to ALSA's null device (a configuration of the bench's own), so the
+// sound thread runs as it would with a card, but nothing is heard.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -156,9 +160,40 @@ struct Pty {
     }
     return all;
   }
-  double cpuSeconds() const {
+  // Voluntary context switches of every thread, so far: each is a sleep the thread woke from.
+  // The main thread's own are also given.
+  long wakeUps(long* mainThread = nullptr) const {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    std::snprintf(path, sizeof path, "/proc/%d/task", pid);
+    long total = 0;
+    DIR* d = opendir(path);
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      char status[320];
+      std::snprintf(status, sizeof status, "/proc/%d/task/%s/status", pid, e->d_name);
+      FILE* f = std::fopen(status, "r");
+      if (!f) continue;
+      char line[256];
+      while (std::fgets(line, sizeof line, f)) {
+        long n = 0;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1) {
+          total += n;
+          if (mainThread && std::atoi(e->d_name) == pid) *mainThread = n;
+        }
+      }
+      std::fclose(f);
+    }
+    closedir(d);
+    return total;
+  }
+  // CPU time of the whole program, or of its main thread alone.
+  double cpuSeconds(bool mainThread = false) const {
+    char path[64];
+    if (mainThread)
+      std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, pid);
+    else
+      std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
     FILE* f = std::fopen(path, "r");
     if (!f) return 0;
     char buf[1024];
@@ -170,11 +205,23 @@ struct Pty {
     std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
-  // CPU share of one core over `ms`, keeping the output drained as a terminal would.
-  double cpuPercent(double ms) {
-    double before = cpuSeconds();
-    readFor(ms);
-    return (cpuSeconds() - before) / (ms / 1000.0) * 100.0;
+  // CPU share of one core and wake-ups a second over `ms`, keeping the output drained as a
+  // terminal would; `out` gets what came meanwhile.
+  struct Idle {
+    double cpuPercent = 0, mainCpuPercent = 0, wakeUps = 0, mainWakeUps = 0;
+  };
+  Idle idleFor(double ms, std::string* out = nullptr, std::vector<std::size_t>* chunks = nullptr) {
+    long mainBefore = 0, mainAfter = 0;
+    const long before = wakeUps(&mainBefore);
+    const double cpuBefore = cpuSeconds(), mainCpuBefore = cpuSeconds(true);
+    std::string got = readFor(ms, chunks);
+    Idle r;
+    r.cpuPercent = (cpuSeconds() - cpuBefore) / (ms / 1000.0) * 100.0;
+    r.mainCpuPercent = (cpuSeconds(true) - mainCpuBefore) / (ms / 1000.0) * 100.0;
+    r.wakeUps = static_cast<double>(wakeUps(&mainAfter) - before) / (ms / 1000.0);
+    r.mainWakeUps = static_cast<double>(mainAfter - mainBefore) / (ms / 1000.0);
+    if (out) *out = std::move(got);
+    return r;
   }
   void stop() {
     kill(pid, SIGTERM);
@@ -194,6 +241,27 @@ void figure(const char* what, double value, const char* unit, const char* limit)
   std::printf("%-52s %10.2f %-6s (limit %s)\n", what, value, unit, limit);
 }
 
+// CPU and wake-ups of an idle stretch; `wakeLimit` is the goal for all threads together.
+void idleFigures(const std::string& where, const Pty::Idle& idle, const char* cpuLimit,
+                 const char* wakeLimit) {
+  figure(("CPU idle " + where).c_str(), idle.cpuPercent, "%", cpuLimit);
+  figure(("CPU idle " + where + ", game thread").c_str(), idle.mainCpuPercent, "%", "-");
+  figure(("wake-ups a second " + where + ", all threads").c_str(), idle.wakeUps, "/s", wakeLimit);
+  figure(("wake-ups a second " + where + ", game thread").c_str(), idle.mainWakeUps, "/s", "-");
+}
+
+// The sound output of the programs started from here: ALSA's null device.
+void useNullSoundDevice() {
+  static char dir[] = "/tmp/kalbosh-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  const std::string conf = std::string(dir) + "/asound.conf";
+  if (FILE* f = std::fopen(conf.c_str(), "w")) {
+    std::fputs("pcm.!default { type null }\n", f);
+    std::fclose(f);
+    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +270,7 @@ int main(int argc, char** argv) {
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const double measureMs = 5000;
+  useNullSoundDevice();
 
   {
     Pty t;
@@ -211,16 +280,32 @@ int main(int argc, char** argv) {
     t.readUntil("\x1b[?2026l", 2000);
     figure("start-up to the first frame of the title", msSince(start), "ms", "20 ms");
     t.readFor(500);
-    figure("CPU idle on the title", t.cpuPercent(measureMs), "%", "2 %");
+    idleFigures("on the title", t.idleFor(measureMs), "2 %", "4");
     t.send("\x1bOP");  // F1
     t.readFor(1000);
-    figure("CPU idle on the FAQ screen", t.cpuPercent(measureMs), "%", "2 %");
+    idleFigures("on the FAQ screen", t.idleFor(measureMs), "2 %", "12");
+    // A key after a still second, to the title and to the FAQ by turns: the first bytes of the
+    // next screen come at the frame after the key, whether the program slept or paced meanwhile.
+    std::vector<double> afterStill;
+    for (int i = 0; i < 10; ++i) {
+      t.readFor(1000 + 1.3 * i);  // the key falls at a different point of the frame each time
+      auto sent = Clock::now();
+      t.send(i % 2 == 0 ? "x" : "\x1bOP");
+      std::string got;
+      while (msSince(sent) < 500 && t.readSome(got, 1) == 0) {
+      }
+      afterStill.push_back(msSince(sent));
+    }
+    std::sort(afterStill.begin(), afterStill.end());
+    figure("key after a still second to the next screen, median", afterStill[afterStill.size() / 2], "ms",
+           "-");
+    figure("key after a still second to the next screen, most", afterStill.back(), "ms", "-");
     t.send("x");  // back to the title
     t.readFor(1000);
     t.send("x");  // a game
     std::string game = t.readUntilQuiet(300);
     figure("bytes of the game screen's first frame(s)", static_cast<double>(game.size()), "bytes", "10 KB");
-    figure("CPU waiting in the guess field", t.cpuPercent(measureMs), "%", "0.5 %");
+    idleFigures("in the guess field", t.idleFor(measureMs), "0.5 %", "4");
     std::vector<double> latencies;
     std::size_t letterBytes = 0;
     for (int i = 0; i < 40; ++i) {
@@ -263,12 +348,11 @@ int main(int argc, char** argv) {
     // The celebration's frames, tones and banner; then the prompt flickers until a key.
     t.readFor(20000);
     std::vector<std::size_t> chunks;
-    double before = t.cpuSeconds();
-    std::string flicker = t.readFor(measureMs, &chunks);
-    double cpu = (t.cpuSeconds() - before) / (measureMs / 1000.0) * 100.0;
+    std::string flicker;
+    const Pty::Idle idle = t.idleFor(measureMs, &flicker, &chunks);
     std::size_t largest = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
-    figure(palette ? "CPU idle on the win prompt (palette strategy)" : "CPU idle on the win prompt (24-bit)",
-           cpu, "%", "2 %");
+    idleFigures(palette ? "on the win prompt (palette strategy)" : "on the win prompt (24-bit)", idle, "2 %",
+                "-");
     figure(palette ? "win prompt flicker: largest frame (palette strategy)"
                    : "win prompt flicker: largest frame (24-bit)",
            static_cast<double>(largest), "bytes", palette ? "100 B" : "16 KB");

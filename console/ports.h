@@ -68,6 +68,11 @@ class Host {
   // The program blocks for a key with nothing else due before `limit`. Returns the machine time
   // at which it goes on: `limit`, or earlier when a key may have arrived.
   virtual Cycles idle(Cycles now, Cycles limit) = 0;
+  // Told at every frame, before reached(): until machine time `until`, nothing the console does
+  // by itself (a blink phase, a tone) changes what is seen or heard. `now` when the speaker
+  // sounds or changed since the last frame, the largest value when nothing is due at all. What
+  // the program writes is not foreseen here.
+  virtual void steadyUntil(Cycles /*until*/) {}
   virtual TimeOfDay timeOfDay(Cycles now) = 0;
 };
 

@@ -52,6 +52,8 @@ void TextConsole::runDue() {
       nextFrame_ = (now_ / kFrameCycles + 1) * kFrameCycles;
       presentFrame();
       collectKeys();
+      ports_.host.steadyUntil(steadyUntil());
+      speakerChanged_ = false;
       hostDeadline_ = std::max(ports_.host.reached(now_), now_ + 1);
     } else {
       hostDeadline_ = std::max(ports_.host.reached(now_), now_ + 1);
@@ -70,6 +72,12 @@ ScreenView TextConsole::view() const {
 }
 
 void TextConsole::presentFrame() { ports_.display.present(view(), now_); }
+
+Cycles TextConsole::steadyUntil() const {
+  if (player_.running || speakerChanged_) return now_;
+  if (!anyCellBlinks(page_)) return kNever;
+  return (now_ / kBlinkHalfPeriodCycles + 1) * kBlinkHalfPeriodCycles;
+}
 
 // The queue is empty: the host hears of it, and keys it hands over now are taken.
 void TextConsole::askHostForKey() {
@@ -196,7 +204,10 @@ void TextConsole::bindFunctionKey(int keyNumber, std::string_view text) {
 
 // ---- tones ----
 
-void TextConsole::stop() { stopPlayer(player_, ports_.speaker, now_); }
+void TextConsole::stop() {
+  if (player_.running) speakerChanged_ = true;
+  stopPlayer(player_, ports_.speaker, now_);
+}
 
 void TextConsole::playTone(int frequency, float duration) {
   advance(cost::playTone);
@@ -218,6 +229,7 @@ void TextConsole::playTone(int frequency, float duration) {
   ++player_.waitingTones;
   if (!player_.running) {
     player_.running = true;
+    speakerChanged_ = true;
     player_.nextTick = firstTickAfterStart(now_);
     nextDue_ = std::min(nextDue_, player_.nextTick);
   }

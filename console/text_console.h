@@ -104,6 +104,7 @@ class TextConsole {
   void advanceTo(Cycles target);
   void runDue();
   void presentFrame();
+  Cycles steadyUntil() const;
   void collectKeys();
   void askHostForKey();
   void stop();
@@ -126,7 +127,8 @@ class TextConsole {
   Cycles now_ = 0;
   Cycles nextFrame_ = kFrameCycles;
   Cycles hostDeadline_ = 0;
-  Cycles nextDue_ = 0;  // earliest of the above and the next player tick
+  Cycles nextDue_ = 0;           // earliest of the above and the next player tick
+  bool speakerChanged_ = false;  // since the last frame
   std::vector<PcKey> arrived_;
 };
 

@@ -110,6 +110,7 @@ void TerminalSession::open() {
   setEmergencyRestoreBytes(leaveBytes());
   measure();
   send(renderClear(front_, strategy_));
+  deliverNs_ = monotonicNs();  // keys typed during the queries are the program's at once
 }
 
 void TerminalSession::startUpQueries() {
@@ -154,8 +155,9 @@ void TerminalSession::readInput() {
   for (;;) {
     ssize_t n = read(in_, buf, sizeof buf);
     if (n > 0) {
-      decodeBytes(decoder_, std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_, &replies_);
+      decodeBytes(decoder_, std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), decoded_, &replies_);
       takeJobControlKeys();
+      keepDecoded(monotonicNs());
       if (static_cast<std::size_t>(n) < sizeof buf) return;
       continue;
     }
@@ -169,16 +171,21 @@ void TerminalSession::readInput() {
 // other program instead of reaching the game. Ctrl-Break stays a key of the console's.
 void TerminalSession::takeJobControlKeys() {
   constexpr PcKey ctrlC = PcKey::character(3), ctrlZ = PcKey::character(26);
-  for (std::size_t i = 0; i < keys_.size();) {
-    if (keys_[i] != ctrlC && keys_[i] != ctrlZ) {
+  for (std::size_t i = 0; i < decoded_.size();) {
+    if (decoded_[i] != ctrlC && decoded_[i] != ctrlZ) {
       ++i;
       continue;
     }
-    const int sig = keys_[i] == ctrlC ? SIGINT : SIGTSTP;
-    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+    const int sig = decoded_[i] == ctrlC ? SIGINT : SIGTSTP;
+    decoded_.erase(decoded_.begin() + static_cast<std::ptrdiff_t>(i));
     signalForegroundJob(sig);   // a stop happens right here, until SIGCONT
     if (sig == SIGINT) return;  // the rest is not for the game
   }
+}
+
+void TerminalSession::keepDecoded(Nanoseconds at) {
+  for (const PcKey& k : decoded_) keys_.push_back({k, at});
+  decoded_.clear();
 }
 
 void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
@@ -189,7 +196,8 @@ void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
     std::int64_t wake = deadlineNs;
     if (auto d = decodeDeadline(decoder_)) wake = std::min(wake, static_cast<std::int64_t>(*d) * 1'000'000);
     if (now >= wake) {
-      decodeTimeout(decoder_, nowMs(), keys_);
+      decodeTimeout(decoder_, nowMs(), decoded_);
+      keepDecoded(now);
       if (now >= deadlineNs) return;
       continue;
     }
@@ -288,11 +296,12 @@ void TerminalSession::waitWhileTooSmall() {
   repaint();
 }
 
-void TerminalSession::present(const ScreenView& view, Cycles) {
+void TerminalSession::present(const ScreenView& view, Cycles now) {
   // Most frames show what the last one showed: a comparison is far cheaper than a render.
-  bool same = haveView_ && front_.cellsKnown && view.palette == lastView_.palette &&
-              view.blinkVisible == lastView_.blinkVisible &&
-              std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+  const bool samePage = haveView_ && view.palette == lastView_.palette &&
+                        std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+  if (!samePage) lastChange_ = now;  // a blink phase is the console's doing, foreseen apart
+  bool same = samePage && front_.cellsKnown && view.blinkVisible == lastView_.blinkVisible;
   if (same && pageFits(rows_, columns_)) {
     handleSignals();
     return;
@@ -337,9 +346,9 @@ void TerminalSession::restore(const ScreenView* finalView) {
 }
 
 void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {
-  if (keys_.empty()) return;
-  out.insert(out.end(), keys_.begin(), keys_.end());
-  keys_.clear();
+  std::size_t n = 0;
+  for (; n < keys_.size() && keys_[n].at <= deliverNs_; ++n) out.push_back(keys_[n].key);
+  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 Nanoseconds TerminalSession::pace(Cycles now) {
@@ -348,22 +357,55 @@ Nanoseconds TerminalSession::pace(Cycles now) {
     clock_ = {now, real};
     clockStarted_ = true;
   }
-  boundLag(clock_, now, real);
+  // Time slept past on purpose is run through at full speed: it is no lag.
+  if (!skipped(dueNs(clock_, now), woke_)) boundLag(clock_, now, real);
   const Nanoseconds due = dueNs(clock_, now);
   if (paced_) paced_(now, due);
   return due;
 }
 
 Cycles TerminalSession::reached(Cycles now) {
-  waitUntil(pace(now), false);
-  return std::numeric_limits<Cycles>::max();  // frames call in often enough
+  constexpr Cycles kNever = std::numeric_limits<Cycles>::max();  // frames call in often enough
+  const bool polled = std::exchange(keyPolled_, false);
+  const Nanoseconds due = pace(now);
+  if (skipped(due, woke_)) {
+    // Running through the time slept past: a key that came meanwhile is handed over at the
+    // first frame due at or after its arrival, as a paced run would have.
+    deliverNs_ = std::max(deliverNs_, due);
+    return kNever;
+  }
+  const Nanoseconds until =
+      keys_.empty() ? quietSleepUntil(clock_, {now, lastChange_, steadyUntil_, polled}) : due;
+  if (until > due) {
+    waitUntil(until, true);
+    const Nanoseconds real = monotonicNs();
+    if (real >= due) {
+      woke_ = real;
+      deliverNs_ = std::max(deliverNs_, due);
+      return kNever;
+    }
+    // A key came before this frame was due: the rest of the frame is paced as usual.
+  }
+  waitUntil(due, false);
+  deliverNs_ = std::max(deliverNs_, monotonicNs());
+  return kNever;
+}
+
+Cycles TerminalSession::keyWanted(Cycles) {
+  keyPolled_ = true;
+  return std::numeric_limits<Cycles>::max();
 }
 
 Cycles TerminalSession::idle(Cycles now, Cycles limit) {
+  keyPolled_ = false;  // this wait is paced here, not slept past at the frames
   pace(now);
-  waitUntil(dueNs(clock_, limit), true);
-  // Machine time follows real time while the program waits.
-  return std::clamp(cyclesAt(clock_, monotonicNs()), now, limit);
+  const Nanoseconds limitNs = dueNs(clock_, limit);
+  waitUntil(limitNs, true);
+  // Machine time follows real time while the program waits, up to the first key's arrival.
+  Nanoseconds until = std::min(monotonicNs(), limitNs);
+  if (!keys_.empty()) until = std::min(until, keys_.front().at);
+  deliverNs_ = std::max(deliverNs_, until);
+  return std::clamp(cyclesAt(clock_, until), now, limit);
 }
 
 TimeOfDay TerminalSession::timeOfDay(Cycles) {

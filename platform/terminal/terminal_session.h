@@ -15,6 +15,7 @@
 #include "console/page.h"
 #include "console/ports.h"
 #include "platform/clock/pace_clock.h"
+#include "platform/clock/quiet_sleep.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_output.h"
@@ -54,7 +55,9 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void collect(Cycles now, std::vector<PcKey>& out) override;
   // Host
   Cycles reached(Cycles now) override;
+  Cycles keyWanted(Cycles now) override;
   Cycles idle(Cycles now, Cycles limit) override;
+  void steadyUntil(Cycles until) override { steadyUntil_ = until; }
   TimeOfDay timeOfDay(Cycles now) override;
 
  private:
@@ -63,6 +66,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void readInput();
   void takeJobControlKeys();
   WriteWait writeWait();
+  // Moves the keys just decoded to those waiting, as read at `at`.
+  void keepDecoded(Nanoseconds at);
   // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
   void waitUntil(std::int64_t deadlineNs, bool untilKey);
   void handleSignals();
@@ -88,7 +93,15 @@ class TerminalSession final : public Display, public KeySource, public Host {
   int rows_ = 0, columns_ = 0;
 
   KeyDecoder decoder_;
-  std::vector<PcKey> keys_;
+  // Keys read and not yet handed over, each with the moment it was read; those read up to
+  // deliverNs_ are handed over at the next collect.
+  struct ReadKey {
+    PcKey key;
+    Nanoseconds at;
+  };
+  std::vector<ReadKey> keys_;
+  std::vector<PcKey> decoded_;
+  Nanoseconds deliverNs_ = 0;
   std::vector<std::string> replies_;
 
   FrontBuffer front_;
@@ -98,6 +111,13 @@ class TerminalSession final : public Display, public KeySource, public Host {
 
   PaceClock clock_;
   bool clockStarted_ = false;
+  // Sleeping through frames that show nothing new: what the console foresees, whether the
+  // program polled for a key since the last frame, the last frame whose page or palette
+  // changed, and when the last such sleep ended.
+  Cycles steadyUntil_ = 0;
+  bool keyPolled_ = false;
+  Cycles lastChange_ = 0;
+  Nanoseconds woke_ = kNeverWoke;
 };
 
 }  // namespace kalbosh

@@ -299,6 +299,41 @@ TEST_F(TmuxPlay, KeysTypedWhileTooSmallArriveWhenTheWindowFitsAgain) {
   ASSERT_TRUE(ended()) << terminal_.text();
 }
 
+// Left alone for a while, the program sleeps through the frames of its polling loops; a key
+// typed then is taken as at once, on the title and on the questions and answers alike.
+TEST_F(TmuxPlay, KeysAfterALongStillnessAreTaken) {
+  start();
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+  const auto stillness = 1500ms;  // longer than the longest sleep of a still page
+
+  std::this_thread::sleep_for(stillness);
+  terminal_.key("F1");
+  // The texts inside the frame; the frame's shaded edge and the blinking prompt stay out of it.
+  auto inside = [](std::vector<std::u32string> rows) {
+    rows.resize(25);
+    std::vector<std::u32string> texts;
+    for (std::size_t r = 1; r < 24; ++r)
+      if (r != 3) texts.push_back(rows[r].size() > 2 ? rows[r].substr(2, rows[r].size() - 4) : U"");
+    return texts;
+  };
+  const auto faq = inside(headlessScreen("idle\nkey F1\nwait 100\n"));
+  auto faqShown = [&] { return sameRows(inside(pageOnPane(terminal_.cells())), faq); };
+  ASSERT_TRUE(TmuxTerminal::waitFor(faqShown, 10s)) << terminal_.text();
+
+  std::this_thread::sleep_for(stillness);
+  terminal_.type("q");  // back to the title
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+
+  std::this_thread::sleep_for(stillness);
+  terminal_.type("x");
+  auto board = headlessScreen("idle\nkey x\nidle\n");
+  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
+      << terminal_.text();
+  terminal_.key("Escape");
+  ASSERT_TRUE(ended()) << terminal_.text();
+  EXPECT_NE(terminal_.text().find("status 0"), std::string::npos) << terminal_.text();
+}
+
 class TmuxSignal : public TmuxPlay, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TmuxSignal, TerminalSettingsComeBack) {
