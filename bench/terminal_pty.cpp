@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     // The title is the first frame, large enough to come in synchronized output.
     t.readUntil("\x1b[?2026l", 2000);
     figure("start-up to the first frame of the title", msSince(start), "ms", "20 ms");
-    t.readFor(500);
+    t.readFor(1500);  // the sound thread goes to sleep after a second of silence
     idleFigures("on the title", t.idleFor(measureMs), "2 %", "4");
     t.send("\x1bOP");  // F1
     t.readFor(1000);
