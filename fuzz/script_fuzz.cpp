@@ -1,8 +1,8 @@
 // Any text as a headless script. Either it is rejected as a whole, with exit status 2 and a
 // message naming its first bad line, and nothing runs; or every command comes from a line of
 // its own, in order, with the kind its first word names, and the script runs against the game
-// (its sound files not written) until it is done, the program ends, or a bound on machine time
-// is reached, so that one input stays fast.
+// (its sound and picture files not written) until it is done, the program ends, or a bound on
+// machine time is reached, so that one input stays fast.
 
 #include <algorithm>
 #include <cstdint>
@@ -74,7 +74,7 @@ std::optional<ScriptCommand::Kind> kindOfVerb(std::string_view verb) {
   static const std::map<std::string_view, K> verbs{
       {"type", K::key},      {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
       {"screen", K::screen}, {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
-      {"tones", K::tones},   {"sound", K::sound}, {"clock", K::clock}};
+      {"tones", K::tones},   {"sound", K::sound}, {"clock", K::clock},   {"png", K::png}};
   auto it = verbs.find(verb);
   if (it == verbs.end()) return std::nullopt;
   return it->second;
@@ -110,7 +110,8 @@ void checkParsed(const std::vector<ScriptCommand>& commands, const std::vector<s
     check(kind.has_value() && *kind == cmd.kind);
     for (const PcKey& key : cmd.keys) check(kalbosh::testing::isBiosKey(key));
     if (cmd.kind != ScriptCommand::Kind::key) check(cmd.keys.empty());
-    if (cmd.kind == ScriptCommand::Kind::sound) check(!cmd.file.empty());
+    if (cmd.kind == ScriptCommand::Kind::sound || cmd.kind == ScriptCommand::Kind::png)
+      check(!cmd.file.empty());
   }
 }
 
@@ -146,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   checkParsed(commands, lines);
+  // The pictures are drawn and encoded but go nowhere: the fuzzer writes no files.
+  for (ScriptCommand& cmd : commands)
+    if (cmd.kind == ScriptCommand::Kind::png) cmd.file = "/dev/null";
   run(std::move(commands));
   return 0;
 }
