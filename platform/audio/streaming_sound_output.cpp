@@ -15,8 +15,6 @@
 namespace kalbosh {
 namespace {
 
-Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
-
 // How late the game's thread may make its changes (it wakes late from its sleeps, more so on a
 // busy machine) and still have them sound at their time. Part of the latency.
 constexpr Nanoseconds kArrivalSlackNs = 8000000;

@@ -10,7 +10,6 @@
 namespace kalbosh {
 
 namespace {
-Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
 Nanoseconds msNs(double ms) { return Nanoseconds(ms * 1e6); }
 // The audio renders 128 frames at a time; a stream that ends within one runs dry.
 constexpr std::int64_t kQuantumFrames = 128;
