@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <optional>
 #include <vector>
 
 #include "platform/audio/band_limited_step.h"
+#include "platform/audio/pending_changes.h"
 #include "platform/audio/sound_clock.h"
 #include "platform/audio/speaker_synth.h"
 #include "platform/clock/monotonic_clock.h"
@@ -175,9 +174,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
 
   SpeakerSynth synth;
   std::vector<std::int16_t> samples(block);
-  std::deque<Event> pending;  // changes not yet handed to the synthesiser, in machine time
-  bool toneEnds = false;      // the last tone ends at toneEnd unless a change comes before
-  std::int64_t toneEnd = 0;
+  PendingChanges pending;
 
   // The device starts with its buffer full of silence (a device starts once its buffer is
   // full), so that the first blocks of sound meet the same delay as all later ones; so it does
@@ -192,19 +189,16 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   if (!prime()) return sink_->finish();
   SoundClock clock(nominalLatencyNs, marginNs, monotonicNs());
 
-  auto feed = [&](std::int64_t at, std::uint16_t divisor) {
-    synth.apply({clock.place(at, synth.horizon(0)), divisor});
-  };
   auto takeEvents = [&] {
     Event e;
     while (queue_.pop(e)) {
       if (e.kind == Event::sync)
         clock.sync(e.at, e.monotonicNs);
       else
-        pending.push_back(e);
+        pending.add(e.at, e.divisor, e.until);
     }
     // Until the mapping is set there is no saying when the changes happen; keep only the latest.
-    while (!clock.anchored() && pending.size() > 1024) pending.pop_front();
+    if (!clock.anchored()) pending.keepLatest(1024);
   };
 
   std::int64_t quietFrames = 0;  // rendered since something last sounded
@@ -212,7 +206,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   bool stopping = false;
   for (;;) {
     stopping = stopping || stopping_.load(std::memory_order_acquire);
-    const bool idle = pending.empty() && !toneEnds && synth.quiet();
+    const bool idle = pending.empty() && synth.quiet();
     if (stopping && (idle || !clock.anchored() || framesAtEnd >= kMostFramesAtEnd)) break;
     if (!stopping && idle && quietFrames >= kPauseAfterFrames) {
       sink_->pause();
@@ -236,26 +230,10 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     clock.observeDevice(now, written, queued, underruns);
     takeEvents();
 
-    std::optional<std::int64_t> nextChange;
-    if (!pending.empty()) nextChange = std::int64_t(pending.front().at);
-    if (toneEnds) nextChange = std::min(nextChange.value_or(toneEnd), toneEnd);
-    clock.settle(now, written, synth.time(), synth.quiet(), nextChange);
+    clock.settle(now, written, synth.time(), synth.quiet(), pending.nextChange());
 
     if (clock.anchored()) {
-      // A late change moves the mapping, and with it the horizon.
-      auto horizon = [&] { return clock.machineTime(synth.horizon(block)); };
-      while (!pending.empty() && std::int64_t(pending.front().at) < horizon()) {
-        const Event& c = pending.front();
-        if (toneEnds && std::int64_t(c.at) > toneEnd) feed(toneEnd, 0);
-        feed(std::int64_t(c.at), c.divisor);
-        toneEnds = c.divisor != 0;
-        toneEnd = std::int64_t(c.until);
-        pending.pop_front();
-      }
-      if (toneEnds && toneEnd < horizon()) {
-        feed(toneEnd, 0);
-        toneEnds = false;
-      }
+      pending.handOver(synth, clock, block);
       const double ms = double(clock.latency(written, synth.time())) / 1e6;
       atomicAdd(latencySumMs_, ms);
       latencyCount_.fetch_add(1, std::memory_order_relaxed);
