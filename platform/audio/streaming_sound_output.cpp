@@ -161,10 +161,9 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 }
 
 void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
-  sink_ = std::move(sink);
   const std::size_t block =
-      std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
-  const auto buffer = static_cast<std::int64_t>(std::max(sink_->bufferSamples(), 2 * block));
+      std::clamp<std::size_t>(sink->blockSamples() ? sink->blockSamples() : 240, 64, 1024);
+  const auto buffer = static_cast<std::int64_t>(std::max(sink->bufferSamples(), 2 * block));
   // A block is rendered when the device holds this much, so that the write does not wait.
   const std::int64_t fillTarget = buffer - std::int64_t(block);
   // Machine time is heard this long after it happens: the device's fill, the block being
@@ -182,11 +181,11 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   std::int64_t written = 0;
   const std::vector<std::int16_t> silence(std::size_t(buffer), 0);
   auto prime = [&] {
-    if (!sink_->write(silence.data(), silence.size())) return false;
+    if (!sink->write(silence.data(), silence.size())) return false;
     written += buffer;
     return true;
   };
-  if (!prime()) return sink_->finish();
+  if (!prime()) return sink->finish();
   SoundClock clock(nominalLatencyNs, marginNs, monotonicNs());
 
   auto takeEvents = [&] {
@@ -209,7 +208,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     const bool idle = pending.empty() && synth.quiet();
     if (stopping && (idle || !clock.anchored() || framesAtEnd >= kMostFramesAtEnd)) break;
     if (!stopping && idle && quietFrames >= kPauseAfterFrames) {
-      sink_->pause();
+      sink->pause();
       pauses_.fetch_add(1, std::memory_order_relaxed);
       do {
         sleep();
@@ -224,8 +223,8 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     // Paced by the monotonic clock: wake when the device is down to its fill target.
     sleepUntilNs(clock.heardAt(written - fillTarget));
     const Nanoseconds now = monotonicNs();
-    const long queued = sink_->queued();
-    const long underruns = sink_->underruns();
+    const long queued = sink->queued();
+    const long underruns = sink->underruns();
     underruns_.store(underruns, std::memory_order_relaxed);
     clock.observeDevice(now, written, queued, underruns);
     takeEvents();
@@ -242,7 +241,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     jumps_.store(clock.jumps(), std::memory_order_relaxed);
 
     synth.render(samples.data(), block);
-    if (!sink_->write(samples.data(), block)) break;
+    if (!sink->write(samples.data(), block)) break;
     written += std::int64_t(block);
     clock.rendered(std::int64_t(block), synth.quiet());
     written_.store(std::uint64_t(written), std::memory_order_relaxed);
@@ -255,10 +254,10 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     synth.apply({synth.time(), 0});
     for (int k = 0; k < 2; ++k) {
       synth.render(samples.data(), block);
-      if (!sink_->write(samples.data(), block)) break;
+      if (!sink->write(samples.data(), block)) break;
     }
   }
-  sink_->finish();
+  sink->finish();
 }
 
 }  // namespace kalbosh

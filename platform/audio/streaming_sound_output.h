@@ -79,7 +79,6 @@ class StreamingSoundOutput : public SoundOutput {
   void sleep();
   void run(std::unique_ptr<PcmSink> sink);
 
-  std::unique_ptr<PcmSink> sink_;
   std::shared_ptr<Opening> opening_;
   std::atomic<bool> open_{false};
   SpscQueue<Event, 8192> queue_;
