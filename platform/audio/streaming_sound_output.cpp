@@ -85,8 +85,9 @@ void StreamingSoundOutput::start(SinkOpener open, Nanoseconds openDeadline) {
 StreamingSoundOutput::~StreamingSoundOutput() {
   {
     const std::lock_guard lock(opening_->mutex);
-    if (opening_->state == Opening::opening) {
-      // Stuck in the device's open: it closes the device itself if the open ever returns.
+    // A device given ready is open at once, however late the thread starts; one that is still
+    // opening may be stuck in the device's open, and closes the device itself if it ever returns.
+    if (opening_->state == Opening::opening && opening_->deadline != kNoDeadline) {
       opening_->givenUp = true;
       thread_.detach();
       return;
