@@ -4,11 +4,6 @@
 #include <cstdlib>
 
 namespace kalbosh {
-namespace {
-
-Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
-
-}  // namespace
 
 // The mapping on the grid at or below: machine time earlier for the same sound, so heard later.
 std::int64_t SoundClock::onGrid(std::int64_t offset) const {

@@ -17,6 +17,9 @@
 
 namespace kalbosh {
 
+// How long `frames` frames of the stream last.
+inline Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
+
 // The mapping is moved while nothing sounds only when it is off by more than this...
 inline constexpr std::int64_t kQuietSlackCycles = kPitHz * 2 / 1000;
 // ... and only in a silence that has lasted this long (or the one before the first sound): the

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <optional>
 #include <vector>
 
 #include "platform/audio/band_limited_step.h"
+#include "platform/audio/pending_changes.h"
 #include "platform/audio/sound_clock.h"
 #include "platform/audio/speaker_synth.h"
 #include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
 namespace {
-
-Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
 
 // How late the game's thread may make its changes (it wakes late from its sleeps, more so on a
 // busy machine) and still have them sound at their time. Part of the latency.
@@ -88,8 +85,9 @@ void StreamingSoundOutput::start(SinkOpener open, Nanoseconds openDeadline) {
 StreamingSoundOutput::~StreamingSoundOutput() {
   {
     const std::lock_guard lock(opening_->mutex);
-    if (opening_->state == Opening::opening) {
-      // Stuck in the device's open: it closes the device itself if the open ever returns.
+    // A device given ready is open at once, however late the thread starts; one that is still
+    // opening may be stuck in the device's open, and closes the device itself if it ever returns.
+    if (opening_->state == Opening::opening && opening_->deadline != kNoDeadline) {
       opening_->givenUp = true;
       thread_.detach();
       return;
@@ -164,10 +162,9 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 }
 
 void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
-  sink_ = std::move(sink);
   const std::size_t block =
-      std::clamp<std::size_t>(sink_->blockSamples() ? sink_->blockSamples() : 240, 64, 1024);
-  const auto buffer = static_cast<std::int64_t>(std::max(sink_->bufferSamples(), 2 * block));
+      std::clamp<std::size_t>(sink->blockSamples() ? sink->blockSamples() : 240, 64, 1024);
+  const auto buffer = static_cast<std::int64_t>(std::max(sink->bufferSamples(), 2 * block));
   // A block is rendered when the device holds this much, so that the write does not wait.
   const std::int64_t fillTarget = buffer - std::int64_t(block);
   // Machine time is heard this long after it happens: the device's fill, the block being
@@ -177,9 +174,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
 
   SpeakerSynth synth;
   std::vector<std::int16_t> samples(block);
-  std::deque<Event> pending;  // changes not yet handed to the synthesiser, in machine time
-  bool toneEnds = false;      // the last tone ends at toneEnd unless a change comes before
-  std::int64_t toneEnd = 0;
+  PendingChanges pending;
 
   // The device starts with its buffer full of silence (a device starts once its buffer is
   // full), so that the first blocks of sound meet the same delay as all later ones; so it does
@@ -187,26 +182,23 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   std::int64_t written = 0;
   const std::vector<std::int16_t> silence(std::size_t(buffer), 0);
   auto prime = [&] {
-    if (!sink_->write(silence.data(), silence.size())) return false;
+    if (!sink->write(silence.data(), silence.size())) return false;
     written += buffer;
     return true;
   };
-  if (!prime()) return sink_->finish();
+  if (!prime()) return sink->finish();
   SoundClock clock(nominalLatencyNs, marginNs, monotonicNs());
 
-  auto feed = [&](std::int64_t at, std::uint16_t divisor) {
-    synth.apply({clock.place(at, synth.horizon(0)), divisor});
-  };
   auto takeEvents = [&] {
     Event e;
     while (queue_.pop(e)) {
       if (e.kind == Event::sync)
         clock.sync(e.at, e.monotonicNs);
       else
-        pending.push_back(e);
+        pending.add(e.at, e.divisor, e.until);
     }
     // Until the mapping is set there is no saying when the changes happen; keep only the latest.
-    while (!clock.anchored() && pending.size() > 1024) pending.pop_front();
+    if (!clock.anchored()) pending.keepLatest(1024);
   };
 
   std::int64_t quietFrames = 0;  // rendered since something last sounded
@@ -214,10 +206,10 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   bool stopping = false;
   for (;;) {
     stopping = stopping || stopping_.load(std::memory_order_acquire);
-    const bool idle = pending.empty() && !toneEnds && synth.quiet();
+    const bool idle = pending.empty() && synth.quiet();
     if (stopping && (idle || !clock.anchored() || framesAtEnd >= kMostFramesAtEnd)) break;
     if (!stopping && idle && quietFrames >= kPauseAfterFrames) {
-      sink_->pause();
+      sink->pause();
       pauses_.fetch_add(1, std::memory_order_relaxed);
       do {
         sleep();
@@ -232,32 +224,16 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     // Paced by the monotonic clock: wake when the device is down to its fill target.
     sleepUntilNs(clock.heardAt(written - fillTarget));
     const Nanoseconds now = monotonicNs();
-    const long queued = sink_->queued();
-    const long underruns = sink_->underruns();
+    const long queued = sink->queued();
+    const long underruns = sink->underruns();
     underruns_.store(underruns, std::memory_order_relaxed);
     clock.observeDevice(now, written, queued, underruns);
     takeEvents();
 
-    std::optional<std::int64_t> nextChange;
-    if (!pending.empty()) nextChange = std::int64_t(pending.front().at);
-    if (toneEnds) nextChange = std::min(nextChange.value_or(toneEnd), toneEnd);
-    clock.settle(now, written, synth.time(), synth.quiet(), nextChange);
+    clock.settle(now, written, synth.time(), synth.quiet(), pending.nextChange());
 
     if (clock.anchored()) {
-      // A late change moves the mapping, and with it the horizon.
-      auto horizon = [&] { return clock.machineTime(synth.horizon(block)); };
-      while (!pending.empty() && std::int64_t(pending.front().at) < horizon()) {
-        const Event& c = pending.front();
-        if (toneEnds && std::int64_t(c.at) > toneEnd) feed(toneEnd, 0);
-        feed(std::int64_t(c.at), c.divisor);
-        toneEnds = c.divisor != 0;
-        toneEnd = std::int64_t(c.until);
-        pending.pop_front();
-      }
-      if (toneEnds && toneEnd < horizon()) {
-        feed(toneEnd, 0);
-        toneEnds = false;
-      }
+      pending.handOver(synth, clock, block);
       const double ms = double(clock.latency(written, synth.time())) / 1e6;
       atomicAdd(latencySumMs_, ms);
       latencyCount_.fetch_add(1, std::memory_order_relaxed);
@@ -266,7 +242,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     jumps_.store(clock.jumps(), std::memory_order_relaxed);
 
     synth.render(samples.data(), block);
-    if (!sink_->write(samples.data(), block)) break;
+    if (!sink->write(samples.data(), block)) break;
     written += std::int64_t(block);
     clock.rendered(std::int64_t(block), synth.quiet());
     written_.store(std::uint64_t(written), std::memory_order_relaxed);
@@ -279,10 +255,10 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     synth.apply({synth.time(), 0});
     for (int k = 0; k < 2; ++k) {
       synth.render(samples.data(), block);
-      if (!sink_->write(samples.data(), block)) break;
+      if (!sink->write(samples.data(), block)) break;
     }
   }
-  sink_->finish();
+  sink->finish();
 }
 
 }  // namespace kalbosh

@@ -42,7 +42,7 @@ class StreamingSoundOutput : public SoundOutput {
   // by `openDeadline` (monotonic). An opener that fails says why in the description.
   StreamingSoundOutput(SinkOpener open, Nanoseconds openDeadline);
   // Plays what was asked for to its end (the last tone with its fade) and lets the device play
-  // it before closing. A device still opening is left to itself.
+  // it before closing. A device still opening under a deadline is left to itself.
   ~StreamingSoundOutput() override;
 
   void toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) override;
@@ -79,7 +79,6 @@ class StreamingSoundOutput : public SoundOutput {
   void sleep();
   void run(std::unique_ptr<PcmSink> sink);
 
-  std::unique_ptr<PcmSink> sink_;
   std::shared_ptr<Opening> opening_;
   std::atomic<bool> open_{false};
   SpscQueue<Event, 8192> queue_;

@@ -58,10 +58,7 @@ EM_JS(void, js_audio_play, (const std::int16_t* samples, int count, double start
   Module.kalbosh.audioPlay(HEAP16.slice(samples >> 1, (samples >> 1) + count), startFrame, sounding != 0);
 });
 
-EM_JS(double, js_first_tone_at, (), {
-  const at = new URLSearchParams(location.search).get('firsttone');
-  return at && /^[0-9]+$/.test(at) ? Number(at) : -1;
-});
+EM_JS(double, js_first_tone_at, (), { return Module.kalbosh.firstToneAt(); });
 
 EM_ASYNC_JS(void, js_wait_for_play_again, (), { await Module.kalbosh.playAgain(); });
 

@@ -10,7 +10,6 @@
 namespace kalbosh {
 
 namespace {
-Nanoseconds framesNs(std::int64_t frames) { return framesToNs(frames, std::int64_t(kSampleRate)); }
 Nanoseconds msNs(double ms) { return Nanoseconds(ms * 1e6); }
 // The audio renders 128 frames at a time; a stream that ends within one runs dry.
 constexpr std::int64_t kQuantumFrames = 128;
@@ -31,7 +30,7 @@ void WebSound::change(Cycles at, std::uint16_t divisor, Cycles until) {
     clock_.alignTo(std::int64_t(kPitHz / 2), std::int64_t(at) - std::int64_t(*firstToneAt_));
     firstToneAt_.reset();
   }
-  pending_.push_back({at, until, divisor});
+  pending_.add(at, divisor, until);
   quietFor_ = 0;
   feed();
 }
@@ -39,7 +38,7 @@ void WebSound::change(Cycles at, std::uint16_t divisor, Cycles until) {
 void WebSound::sync(Cycles machine, double realMs) { clock_.sync(machine, msNs(realMs)); }
 
 bool WebSound::busy() const {
-  return running_ && (!synth_.quiet() || !pending_.empty() || toneEnds_ || quietFor_ < kBusyAfterFrames);
+  return running_ && (!synth_.quiet() || !pending_.empty() || quietFor_ < kBusyAfterFrames);
 }
 
 void WebSound::restart(std::int64_t audioFrame) {
@@ -54,7 +53,6 @@ void WebSound::feed() {
     if (running_ && !synth_.quiet()) synth_.apply({synth_.horizon(0), 0});
     running_ = false;
     pending_.clear();
-    toneEnds_ = false;
     return;
   }
   if (!running_ || base_ + written_ < frame + kQuantumFrames) restart(frame);
@@ -65,32 +63,12 @@ void WebSound::feed() {
   const std::int64_t target = frame + kWebLeadFrames;
   while (base_ + written_ < target) {
     const auto block = std::size_t(std::min<std::int64_t>(target - base_ - written_, 4096));
-    std::optional<std::int64_t> nextChange;
-    if (!pending_.empty()) nextChange = std::int64_t(pending_.front().at);
-    if (toneEnds_) nextChange = std::min(nextChange.value_or(std::int64_t(toneEnd_)), std::int64_t(toneEnd_));
-    clock_.settle(now, written_, synth_.time(), synth_.quiet(), nextChange);
-    if (clock_.anchored()) {
-      auto feedSynth = [&](std::int64_t at, std::uint16_t divisor) {
-        synth_.apply({clock_.place(at, synth_.horizon(0)), divisor});
-      };
-      auto horizon = [&] { return clock_.machineTime(synth_.horizon(block)); };
-      while (!pending_.empty() && std::int64_t(pending_.front().at) < horizon()) {
-        const Change c = pending_.front();
-        if (toneEnds_ && c.at > toneEnd_) feedSynth(std::int64_t(toneEnd_), 0);
-        feedSynth(std::int64_t(c.at), c.divisor);
-        toneEnds_ = c.divisor != 0;
-        toneEnd_ = c.until;
-        pending_.pop_front();
-      }
-      if (toneEnds_ && std::int64_t(toneEnd_) < horizon()) {
-        feedSynth(std::int64_t(toneEnd_), 0);
-        toneEnds_ = false;
-      }
-    }
+    clock_.settle(now, written_, synth_.time(), synth_.quiet(), pending_.nextChange());
+    if (clock_.anchored()) pending_.handOver(synth_, clock_, block);
     samples_.resize(block);
     synth_.render(samples_.data(), block);
     const bool quiet = synth_.quiet();
-    pageAudioPlay(samples_.data(), int(block), base_ + written_, !quiet || !pending_.empty() || toneEnds_);
+    pageAudioPlay(samples_.data(), int(block), base_ + written_, !quiet || !pending_.empty());
     written_ += std::int64_t(block);
     clock_.rendered(std::int64_t(block), quiet);
     quietFor_ = quiet ? quietFor_ + std::int64_t(block) : 0;

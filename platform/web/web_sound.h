@@ -5,10 +5,10 @@
 // Machine time is mapped onto that stream by the sound clock, as for the terminal's device.
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
+#include "platform/audio/pending_changes.h"
 #include "platform/audio/sound_clock.h"
 #include "platform/audio/speaker_synth.h"
 
@@ -38,15 +38,9 @@ class WebSound {
  private:
   void restart(std::int64_t audioFrame);
 
-  struct Change {
-    Cycles at, until;
-    std::uint16_t divisor;
-  };
   SpeakerSynth synth_;
   SoundClock clock_;
-  std::deque<Change> pending_;
-  bool toneEnds_ = false;  // the last tone ends at toneEnd_ unless a change comes before
-  Cycles toneEnd_ = 0;
+  PendingChanges pending_;
   bool running_ = false;   // the audio clock ran at the last feed()
   std::int64_t base_ = 0;  // frame n of the stream plays at audio frame base_ + n
   std::int64_t written_ = 0;

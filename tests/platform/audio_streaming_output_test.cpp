@@ -106,5 +106,42 @@ INSTANTIATE_TEST_SUITE_P(HeldUp, StreamingOutputStall,
                                            StallCase{"TillTheDeviceRunsDry", 2400, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Counts on the caller's side what is done to it, by pointer, as a device handing its samples to
+// the caller's buffer would.
+class CallersSink : public PcmSink {
+ public:
+  struct Seen {
+    long writes = 0;
+    bool destroyed = false;
+  };
+  explicit CallersSink(Seen* seen) : seen_(seen) {}
+  ~CallersSink() override { seen_->destroyed = true; }
+  bool write(const std::int16_t*, std::size_t) override {
+    ++seen_->writes;
+    return true;
+  }
+  long queued() override { return 0; }
+  std::size_t bufferSamples() const override { return 960; }
+  std::size_t blockSamples() const override { return 240; }
+  long underruns() const override { return 0; }
+  void finish() override {}
+  std::string description() const override { return "caller's test device"; }
+
+ private:
+  Seen* seen_;
+};
+
+TEST(StreamingOutputEnd, AGivenDeviceIsDoneWithWhenTheOutputIsGone) {
+  // Closed at once, before its thread has started: a ready device never hangs, so the thread
+  // must not be left running with it after the output is gone. Repeated, as the thread may win.
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    CallersSink::Seen seen;
+    { StreamingSoundOutput out(std::make_unique<CallersSink>(&seen)); }
+    EXPECT_TRUE(seen.destroyed);
+    EXPECT_GE(seen.writes, 1) << "the device was not fed";
+  }
+}
+
 }  // namespace
 }  // namespace kalbosh

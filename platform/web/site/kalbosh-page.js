@@ -88,6 +88,11 @@
       if (h > 23 || mi > 59 || s > 59) return -1;
       return ((h * 60 + mi) * 60 + s) * 100 + hu;
     },
+    // For the tests (?firsttone=CYCLES): the machine time whose sample phase the first tone takes, or -1.
+    firstToneAt() {
+      const at = new URLSearchParams(location.search).get('firsttone');
+      return at && /^[0-9]+$/.test(at) ? Number(at) : -1;
+    },
     // The audio frame the worklet plays next, or -1 while the audio does not run.
     audioFrame() {
       if (!speaker || muted || audio.state !== 'running') return -1;

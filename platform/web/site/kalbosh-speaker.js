@@ -6,7 +6,7 @@
 class KalboshSpeaker extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.blocks = [];  // {start, samples (Int16Array), sounding}, in order of start
+    this.blocks = [];  // {start, samples (Int16Array)}, in order of start
     this.sounding = false;  // the last block given says the sound goes on after it
     this.end = 0;           // the audio frame after the last sample given
     this.underruns = 0;
