@@ -9,39 +9,35 @@ namespace kalbosh {
 
 namespace {
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
-// How far behind real time machine time may fall before it jumps instead of hurrying.
-constexpr double kMaxLagMs = 100;
 // How far a quiet polling loop may run ahead of real time before the page sleeps; it sleeps
 // half of it, so a title that polls for keys wakes four times a second.
 constexpr double kQuietLeadMs = 500;
+
+Nanoseconds pageNowNs() { return static_cast<Nanoseconds>(pageNowMs() * 1e6); }
 }  // namespace
 
-double WebHost::dueMs(Cycles at) const {
-  return originMs_ + (static_cast<double>(at) - static_cast<double>(originCycles_)) * 1000.0 / kPitHz;
-}
+double WebHost::dueMs(Cycles at) const { return static_cast<double>(dueNs(pace_, at)) / 1e6; }
 
 Cycles WebHost::cyclesAt(double ms) const {
-  if (ms <= originMs_) return originCycles_;
-  return originCycles_ + static_cast<Cycles>((ms - originMs_) * kPitHz / 1000.0);
+  return kalbosh::cyclesAt(pace_, static_cast<Nanoseconds>(ms * 1e6));
 }
 
 void WebHost::keepPace(Cycles now) {
-  const double real = pageNowMs();
-  if (!started_ || dueMs(now) < real - kMaxLagMs) {
-    originCycles_ = now;
-    originMs_ = real;
+  const Nanoseconds real = pageNowNs();
+  if (!started_) {
+    pace_ = {now, real};
     started_ = true;
   }
+  boundLag(pace_, now, real);
   sound_.sync(now, dueMs(now));
 }
 
 // Nothing was seen or heard while machine time ran ahead, so the lead can go unnoticed.
 void WebHost::dropLead(Cycles now) {
-  const double real = pageNowMs();
-  if (quiet_ && dueMs(now) > real) {
-    originCycles_ = now;
-    originMs_ = real;
-    sound_.sync(now, real);
+  const Nanoseconds real = pageNowNs();
+  if (quiet_ && dueNs(pace_, now) > real) {
+    pace_ = {now, real};
+    sound_.sync(now, dueMs(now));
   }
 }
 

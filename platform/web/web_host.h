@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/ports.h"
+#include "platform/clock/pace_clock.h"
 #include "platform/web/screen_frame.h"
 #include "platform/web/web_sound.h"
 
@@ -40,8 +41,7 @@ class WebHost : public Display, public KeySource, public Speaker, public Host {
 
   std::optional<TimeOfDay> heldClock_;
   bool started_ = false;
-  Cycles originCycles_ = 0;  // machine time originCycles_ is due at page time originMs_
-  double originMs_ = 0;
+  PaceClock pace_;  // on the page's clock, in nanoseconds
   // Nothing has been shown or sounded since machine time was last in step with real time, so
   // machine time may run ahead, and drop its lead when a key comes.
   bool quiet_ = true;
