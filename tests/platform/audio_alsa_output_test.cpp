@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
@@ -40,14 +39,7 @@ class AlsaOutput : public ::testing::Test {
                                            "}\n";
     env_.set("ALSA_CONFIG_PATH", (dir_ / "asound.conf").string());
   }
-  std::vector<std::int16_t> captured() const {
-    std::ifstream in(capture_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> s(bytes.size() / 2);
-    for (std::size_t i = 0; i < s.size(); ++i)
-      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
-  }
+  std::vector<std::int16_t> captured() const { return rawSamples(capture_); }
 
   TempDir dir_;
   ScopedEnvironment env_;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,12 +120,7 @@ class PulseOutput : public ::testing::Test {
     const auto until = sizeOf(capture_) + 2 * 48000 / 2;  // half a second more
     EXPECT_TRUE(waitFor([&] { return sizeOf(capture_) >= until; }, 20s, 10ms));
     recorder_.reset();
-    std::ifstream in(capture_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> s(bytes.size() / 2);
-    for (std::size_t i = 0; i < s.size(); ++i)
-      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
+    return rawSamples(capture_);
   }
 
   TempDir dir;
