@@ -111,6 +111,8 @@ void measureLatency() {
   auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
   if (!streaming || out->description().rfind("none (silent)", 0) == 0) {
     std::printf("  no output opened\n");
+    out.reset();
+    if (!dir.empty()) fs::remove_all(dir);
     return;
   }
   SpeakerTimeline timeline = boardRow();

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,16 +251,18 @@ void idleFigures(const std::string& where, const Pty::Idle& idle, const char* cp
   figure(("wake-ups a second " + where + ", game thread").c_str(), idle.mainWakeUps, "/s", "-");
 }
 
-// The sound output of the programs started from here: ALSA's null device.
-void useNullSoundDevice() {
-  static char dir[] = "/tmp/kalbosh-bench-XXXXXX";
-  if (!mkdtemp(dir)) return;
-  const std::string conf = std::string(dir) + "/asound.conf";
+// The sound output of the programs started from here: ALSA's null device. Returns the folder of
+// its configuration, for the caller to remove at the end.
+std::filesystem::path useNullSoundDevice() {
+  std::string dir = (std::filesystem::temp_directory_path() / "kalbosh-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return {};
+  const std::string conf = dir + "/asound.conf";
   if (FILE* f = std::fopen(conf.c_str(), "w")) {
     std::fputs("pcm.!default { type null }\n", f);
     std::fclose(f);
     setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
   }
+  return dir;
 }
 
 }  // namespace
@@ -270,7 +273,7 @@ int main(int argc, char** argv) {
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const double measureMs = 5000;
-  useNullSoundDevice();
+  const std::filesystem::path soundDir = useNullSoundDevice();
 
   {
     Pty t;
@@ -361,5 +364,7 @@ int main(int argc, char** argv) {
            static_cast<double>(chunks.size()), "", "-");
     t.stop();
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(soundDir, ignored);
   return 0;
 }

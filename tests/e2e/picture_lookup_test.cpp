@@ -6,13 +6,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/ending_scenario.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace kalbosh {
 namespace {
@@ -24,15 +23,7 @@ using testing::quoted;
 using testing::readFile;
 using testing::runIn;
 using testing::TempDir;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using testing::waitFor;
 
 // The built title's top rows, as the runner prints them.
 std::string builtTitleTop() {

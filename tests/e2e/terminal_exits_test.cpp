@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/e2e/pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 namespace kalbosh {
 namespace {

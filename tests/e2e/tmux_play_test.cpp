@@ -6,50 +6,30 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/script_run.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using kalbosh::testing::decodeUtf8;
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kalbosh::testing::quoted;
+using kalbosh::testing::readFile;
+using kalbosh::testing::runIn;
+using kalbosh::testing::TempDir;
+using kalbosh::testing::waitFor;
 
 // One cell of the pane as capture-pane -e shows it; colours as the SGR text that set them.
 struct PaneCell {
@@ -107,22 +87,18 @@ class TmuxTerminal {
  public:
   static constexpr int kWidth = 100, kHeight = 30;
   TmuxTerminal() {
-    char pattern[] = "/tmp/kalbosh-tmux-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    socket_ = (dir_ / "socket").string();
     tmux("new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight) + " " +
          quoted("env PS1='$ ' sh"));
     waitFor([&] { return text().find("$") != std::string::npos; }, 5s);
   }
-  ~TmuxTerminal() {
-    tmux("kill-server");
-    fs::remove_all(dir_);
-  }
-  const fs::path& dir() const { return dir_; }
+  ~TmuxTerminal() { tmux("kill-server"); }
+  const fs::path& dir() const { return dir_.path(); }
   std::string tmux(const std::string& args) const {
-    return run("TERM=xterm-256color tmux -S " + quoted(socket_) + " -f /dev/null " + args + " 2>&1");
+    return runIn(dir_.path(),
+                 "TERM=xterm-256color tmux -S " + quoted(dir_ / "socket") + " -f /dev/null " + args + " 2>&1")
+        .out;
   }
-  void type(const std::string& line) { tmux("send-keys -l -- " + quoted(line)); }
+  void type(const std::string& line) { tmux("send-keys -l -- " + quoted(fs::path(line))); }
   void key(const std::string& name) { tmux("send-keys " + name); }
   void enter(const std::string& line) {
     type(line);
@@ -130,30 +106,15 @@ class TmuxTerminal {
   }
   std::string text() const { return tmux("capture-pane -p"); }
   PaneGrid cells() const { return parseCapture(tmux("capture-pane -p -e")); }
-  static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return done();
-  }
 
  private:
-  fs::path dir_;
-  std::string socket_;
+  TempDir dir_;
 };
 
 // The page as the headless runner shows it after the script, rows of glyphs.
 std::vector<std::u32string> headlessScreen(const std::string& script) {
-  char pattern[] = "/tmp/kalbosh-script-XXXXXX";
-  int fd = mkstemp(pattern);
-  std::string text = script + "screen\n";
-  [[maybe_unused]] auto written = write(fd, text.data(), text.size());
-  close(fd);
-  std::string out =
-      run("cd " + quoted(KALBOSH_PICTURE_DIR) + " && " + quoted(KALBOSH_HEADLESS_BIN) + " " + pattern);
-  std::remove(pattern);
+  const std::string out =
+      runIn(KALBOSH_PICTURE_DIR, quoted(KALBOSH_HEADLESS_BIN) + " - <<'EOF'\n" + script + "screen\nEOF").out;
   const auto screens = kalbosh::testing::parseScriptOutput(-1, out).screens;
   return screens.empty() ? std::vector<std::u32string>{} : screens.back();
 }
@@ -193,22 +154,22 @@ class TmuxPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(fs::path(KALBOSH_PICTURE_DIR) / "KALBOSH.QZ1")) << "pictures not built";
-    ASSERT_FALSE(run("command -v tmux").empty()) << "tmux is needed";
+    ASSERT_FALSE(runIn(KALBOSH_PICTURE_DIR, "command -v tmux").out.empty()) << "tmux is needed";
     title_ = headlessScreen("idle\n");
     ASSERT_EQ(title_.size(), 25u);
   }
   // Starts the program with its pid recorded, and the settings and status written afterwards.
   void start() {
-    std::string d = quoted(terminal_.dir().string());
+    std::string d = quoted(terminal_.dir());
     terminal_.enter("cd " + quoted(KALBOSH_PICTURE_DIR) + "; stty -g > " + d + "/before; sh -c 'echo $$ > " +
                     d + "/pid; exec " + KALBOSH_TERMINAL_BIN + "'; echo \"status $?\"; stty -g > " + d +
                     "/after");
   }
   bool titleShown() {
-    return TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), title_); }, 10s);
+    return waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), title_); }, 10s);
   }
   bool ended() {
-    return TmuxTerminal::waitFor(
+    return waitFor(
         [&] { return fs::exists(terminal_.dir() / "after") && !readFile(terminal_.dir() / "after").empty(); },
         10s);
   }
@@ -224,7 +185,7 @@ TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
 
   terminal_.type("x");  // any key but F1 and Esc starts a game
   auto board = headlessScreen("idle\nkey x\nidle\n");
-  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
+  ASSERT_TRUE(waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
       << terminal_.text();
 
   terminal_.type("crane");
@@ -243,7 +204,7 @@ TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
     }
     return true;
   };
-  ASSERT_TRUE(TmuxTerminal::waitFor(scored, 10s)) << terminal_.tmux("capture-pane -p -e");
+  ASSERT_TRUE(waitFor(scored, 10s)) << terminal_.tmux("capture-pane -p -e");
 
   terminal_.key("Escape");
   ASSERT_TRUE(ended()) << terminal_.text();
@@ -278,11 +239,10 @@ TEST_F(TmuxPlay, KeysTypedWhileTooSmallArriveWhenTheWindowFitsAgain) {
   EXPECT_TRUE(surroundShowsBlack(terminal_.cells())) << terminal_.tmux("capture-pane -p -e");
   terminal_.type("x");
   auto board = headlessScreen("idle\nkey x\nidle\n");
-  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s));
+  ASSERT_TRUE(waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s));
 
   terminal_.tmux("resize-window -x 60 -y 20");
-  ASSERT_TRUE(
-      TmuxTerminal::waitFor([&] { return terminal_.text().find("bigger") != std::string::npos; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return terminal_.text().find("bigger") != std::string::npos; }, 10s))
       << terminal_.text();
   terminal_.type("cr");
   terminal_.key("BSpace");
@@ -291,7 +251,7 @@ TEST_F(TmuxPlay, KeysTypedWhileTooSmallArriveWhenTheWindowFitsAgain) {
   terminal_.tmux("resize-window -x " + std::to_string(TmuxTerminal::kWidth) + " -y " +
                  std::to_string(TmuxTerminal::kHeight));
   auto typed = headlessScreen("idle\nkey x\nidle\ntype cr\nkey Backspace\ntype ran\nidle\n");
-  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), typed); }, 10s))
+  ASSERT_TRUE(waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), typed); }, 10s))
       << terminal_.text();
   // Drawn again after the resize, the surround is black as well.
   EXPECT_TRUE(surroundShowsBlack(terminal_.cells())) << terminal_.tmux("capture-pane -p -e");
@@ -318,7 +278,7 @@ TEST_F(TmuxPlay, KeysAfterALongStillnessAreTaken) {
   };
   const auto faq = inside(headlessScreen("idle\nkey F1\nwait 100\n"));
   auto faqShown = [&] { return sameRows(inside(pageOnPane(terminal_.cells())), faq); };
-  ASSERT_TRUE(TmuxTerminal::waitFor(faqShown, 10s)) << terminal_.text();
+  ASSERT_TRUE(waitFor(faqShown, 10s)) << terminal_.text();
 
   std::this_thread::sleep_for(stillness);
   terminal_.type("q");  // back to the title
@@ -327,7 +287,7 @@ TEST_F(TmuxPlay, KeysAfterALongStillnessAreTaken) {
   std::this_thread::sleep_for(stillness);
   terminal_.type("x");
   auto board = headlessScreen("idle\nkey x\nidle\n");
-  ASSERT_TRUE(TmuxTerminal::waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
+  ASSERT_TRUE(waitFor([&] { return sameRows(pageOnPane(terminal_.cells()), board); }, 10s))
       << terminal_.text();
   terminal_.key("Escape");
   ASSERT_TRUE(ended()) << terminal_.text();

@@ -6,16 +6,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
 #include "tests/platform/audio_board_session.h"
 #include "tests/platform/audio_paced_play.h"
 #include "tests/platform/audio_signal_analysis.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_dir.h"
 
 namespace kalbosh {
 namespace {
@@ -28,9 +28,6 @@ class AlsaOutput : public ::testing::Test {
   void SetUp() override {
     if (!dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
       GTEST_SKIP() << "libasound.so.2 cannot be opened here";
-    char pattern[] = "/tmp/kalbosh-alsa-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     capture_ = dir_ / "capture.raw";
     std::ofstream(dir_ / "asound.conf") << "pcm.!default {\n"
                                            "  type file\n"
@@ -40,22 +37,13 @@ class AlsaOutput : public ::testing::Test {
                                         << "\"\n"
                                            "  format \"raw\"\n"
                                            "}\n";
-    setenv("ALSA_CONFIG_PATH", (dir_ / "asound.conf").c_str(), 1);
+    env_.set("ALSA_CONFIG_PATH", (dir_ / "asound.conf").string());
   }
-  void TearDown() override {
-    unsetenv("ALSA_CONFIG_PATH");
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  std::vector<std::int16_t> captured() const {
-    std::ifstream in(capture_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> s(bytes.size() / 2);
-    for (std::size_t i = 0; i < s.size(); ++i)
-      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
-  }
+  std::vector<std::int16_t> captured() const { return rawSamples(capture_); }
 
-  fs::path dir_, capture_;
+  TempDir dir_;
+  ScopedEnvironment env_;
+  fs::path capture_;
 };
 
 TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
@@ -135,11 +123,9 @@ TEST_F(AlsaOutput, WithoutADeviceThePlayIsSilent) {
   std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
   // Where PulseAudio's library is present it is tried next: point it at a server that is not there.
   std::ofstream(dir_ / "client.conf") << "autospawn = no\n";
-  setenv("PULSE_CLIENTCONFIG", (dir_ / "client.conf").c_str(), 1);
-  setenv("PULSE_SERVER", ("unix:" + (dir_ / "no-server").string()).c_str(), 1);
+  env_.set("PULSE_CLIENTCONFIG", (dir_ / "client.conf").string());
+  env_.set("PULSE_SERVER", "unix:" + (dir_ / "no-server").string());
   auto out = openSoundOutput();
-  unsetenv("PULSE_SERVER");
-  unsetenv("PULSE_CLIENTCONFIG");
   EXPECT_EQ(out->description().rfind("none (silent)", 0), 0u) << out->description();
   out->syncClock(0, monotonicNs());
   out->toneStarted(0, divisorOf(800), 33);

@@ -14,11 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/sound_output.h"
@@ -26,6 +23,10 @@
 #include "tests/platform/audio_board_session.h"
 #include "tests/platform/audio_paced_play.h"
 #include "tests/platform/audio_signal_analysis.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 extern char** environ;
 
@@ -70,44 +71,26 @@ class Child {
   pid_t pid_ = -1;
 };
 
-template <class Condition>
-bool waitFor(Condition done, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 std::uintmax_t sizeOf(const fs::path& p) {
   std::error_code ec;
   const auto n = fs::file_size(p, ec);
   return ec ? 0 : n;
 }
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PulseOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kalbosh-pulse-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_ / "home");
-    fs::create_directories(dir_ / "runtime");
-    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    std::ofstream(dir_ / "client.conf") << "autospawn = no\n";
-    std::ofstream(dir_ / "asound.conf") << "# no devices at all\n";
-    setEnv("HOME", dir_ / "home");
-    setEnv("XDG_RUNTIME_DIR", dir_ / "runtime");
-    setEnv("PULSE_RUNTIME_PATH", dir_ / "runtime");
-    setEnv("PULSE_CLIENTCONFIG", dir_ / "client.conf");
-    setEnv("ALSA_CONFIG_PATH", dir_ / "asound.conf");
-    setEnv("PULSE_SERVER", std::nullopt);
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(dir / "client.conf") << "autospawn = no\n";
+    std::ofstream(dir / "asound.conf") << "# no devices at all\n";
+    env.set("HOME", (dir / "home").string());
+    env.set("XDG_RUNTIME_DIR", (dir / "runtime").string());
+    env.set("PULSE_RUNTIME_PATH", (dir / "runtime").string());
+    env.set("PULSE_CLIENTCONFIG", (dir / "client.conf").string());
+    env.set("ALSA_CONFIG_PATH", (dir / "asound.conf").string());
+    env.set("PULSE_SERVER", std::nullopt);
 
     // --system=no lets it run as root too, as a server of that user alone.
     server_.emplace(
@@ -116,53 +99,33 @@ class PulseOutput : public ::testing::Test {
                                  "module-native-protocol-unix auth-anonymous=1", "-L",
                                  "module-null-sink sink_name=kalbosh_test rate=48000 "
                                  "channels=1 format=s16le"},
-        dir_ / "server.out", dir_ / "server.log");
-    const bool up = waitFor([&] { return !server_->running() || fs::exists(dir_ / "runtime" / "native"); });
+        dir / "server.out", dir / "server.log");
+    const bool up =
+        waitFor([&] { return !server_->running() || fs::exists(dir / "runtime" / "native"); }, 20s, 10ms);
     if (!up || !server_->running())
-      GTEST_SKIP() << "pulseaudio cannot start here: " << readText(dir_ / "server.log");
+      GTEST_SKIP() << "pulseaudio cannot start here: " << readFile(dir / "server.log");
 
     recorder_.emplace(std::vector<std::string>{"parec", "--device=kalbosh_test.monitor", "--format=s16le",
                                                "--rate=48000", "--channels=1", "--raw", "--latency-msec=10"},
-                      capture_ = dir_ / "capture.raw", dir_ / "parec.log");
+                      capture_ = dir / "capture.raw", dir / "parec.log");
     // The monitor of a null sink that is never suspended delivers silence from the start.
-    ASSERT_TRUE(waitFor([&] { return sizeOf(capture_) > 0; })) << readText(dir_ / "parec.log");
+    ASSERT_TRUE(waitFor([&] { return sizeOf(capture_) > 0; }, 20s, 10ms)) << readFile(dir / "parec.log");
   }
   void TearDown() override {
     recorder_.reset();
     server_.reset();
-    for (auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  void setEnv(const std::string& name, std::optional<fs::path> value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
   }
   // Everything recorded up to some time after the output has finished.
   std::vector<std::int16_t> recorded() {
     const auto until = sizeOf(capture_) + 2 * 48000 / 2;  // half a second more
-    EXPECT_TRUE(waitFor([&] { return sizeOf(capture_) >= until; }));
+    EXPECT_TRUE(waitFor([&] { return sizeOf(capture_) >= until; }, 20s, 10ms));
     recorder_.reset();
-    std::ifstream in(capture_, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> s(bytes.size() / 2);
-    for (std::size_t i = 0; i < s.size(); ++i)
-      s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-    return s;
+    return rawSamples(capture_);
   }
 
-  fs::path dir_, capture_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  TempDir dir;
+  ScopedEnvironment env;
+  fs::path capture_;
   std::optional<Child> server_, recorder_;
 };
 

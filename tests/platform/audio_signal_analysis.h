@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "console/machine_time.h"
+#include "tests/support/shell_command.h"
 
 namespace kalbosh::testing {
 
@@ -15,6 +17,15 @@ inline constexpr double kRate = 48000.0;
 
 inline double frequencyOfDivisor(std::uint16_t divisor) { return static_cast<double>(kPitHz) / divisor; }
 inline double samplesOfCycles(Cycles cycles) { return cycles * kRate / kPitHz; }
+
+// The samples of a raw recording: 16-bit little-endian mono.
+inline std::vector<std::int16_t> rawSamples(const std::filesystem::path& file) {
+  const std::string bytes = readFile(file);
+  std::vector<std::int16_t> s(bytes.size() / 2);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::int16_t>(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+  return s;
+}
 
 // Sample positions (interpolated) where the signal changes sign, in [from, to).
 inline std::vector<double> zeroCrossings(const std::vector<std::int16_t>& s, std::size_t from,

@@ -14,7 +14,7 @@ struct CommandOutcome {
 // Runs `command` with /bin/sh in the folder `dir`; standard error goes where the command sends it.
 CommandOutcome runIn(const std::filesystem::path& dir, const std::string& command);
 
-// The path in single quotes, for a shell command line.
+// The path (or any text) in single quotes for a shell command line, its own single quotes kept.
 std::string quoted(const std::filesystem::path& path);
 
 // The whole content of a file, empty when it cannot be read.

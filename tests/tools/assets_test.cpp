@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/support/game_pictures.h"
+#include "tests/support/shell_command.h"
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
 
@@ -16,11 +15,7 @@ namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 class Asset : public ::testing::TestWithParam<const char*> {};
 
@@ -30,11 +25,11 @@ TEST_P(Asset, SourceRoundTripsThroughItsPictureFile) {
   const fs::path picturePath = fs::path(KALBOSH_PICTURE_DIR) / name;
   ASSERT_TRUE(fs::exists(sourcePath)) << sourcePath;
   ASSERT_TRUE(fs::exists(picturePath)) << picturePath;
-  const std::string source = readAll(sourcePath);
+  const std::string source = readFile(sourcePath);
   const Picture built = readPictureFile(picturePath);
   EXPECT_EQ(built.cells, parsePictureSource(source).cells) << name << " is older than its source";
   EXPECT_EQ(formatPictureSource(built), source);
-  EXPECT_EQ(readAll(picturePath).substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
+  EXPECT_EQ(readFile(picturePath).substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Asset, ::testing::ValuesIn(testing::kGamePictures),

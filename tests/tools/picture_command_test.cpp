@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "console/page.h"
 #include "platform/raster/page_raster.h"
 #include "tests/support/png_decode.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tools/picture_file.h"
 #include "tools/picture_source.h"
@@ -21,11 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using TempFolder = testing::TempDir;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 void writeAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -64,7 +60,7 @@ TEST_F(PictureCommand, BuildSourceRoundTrip) {
   EXPECT_EQ(fs::file_size(at("pic.bsv")), 4007u);
   EXPECT_EQ(readPictureFile(at("pic.bsv")).cells, sample().cells);
   ASSERT_EQ(run({"source", at("pic.bsv"), at("back.txt")}).status, 0);
-  EXPECT_EQ(readAll(at("back.txt")), source);
+  EXPECT_EQ(readFile(at("back.txt")), source);
 }
 
 TEST_F(PictureCommand, TextPrintsTheGlyphs) {
@@ -172,7 +168,7 @@ TEST_F(PictureCommand, TheInstalledProgramReportsABadFile) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(readAll(at("err.txt")).find("3 bytes, shorter than the 7-byte header"), std::string::npos);
+  EXPECT_NE(readFile(at("err.txt")).find("3 bytes, shorter than the 7-byte header"), std::string::npos);
 }
 
 }  // namespace

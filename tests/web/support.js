@@ -79,7 +79,10 @@ function runHeadless(script) {
 function runHeadlessWriting(makeScript) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-expected-'));
   const run = spawnSync(headlessBin, ['-'], { cwd: pictureDir, input: makeScript(dir), encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`kalbosh-headless failed (${run.status}): ${run.stderr}`);
+  if (run.status !== 0) {
+    fs.rmSync(dir, { recursive: true, force: true });
+    throw new Error(`kalbosh-headless failed (${run.status}): ${run.stderr}`);
+  }
   return { dir, stdout: run.stdout };
 }
 

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kalbosh::testing {
 
@@ -32,6 +34,8 @@ inline bool sameSettings(const termios& a, const termios& b) {
 struct PtyOptions {
   bool nonBlocking = false;  // the tty's file description left O_NONBLOCK by someone before
   bool kitty = false;        // answer the kitty keyboard query
+  // Set in the program's environment besides TERM.
+  std::vector<std::pair<std::string, std::string>> environment{};
 };
 
 class PtyTerminal {
@@ -166,6 +170,7 @@ class PtyTerminal {
       if (options_.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
       if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
+      for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
       execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, static_cast<char*>(nullptr));
       _exit(127);
     }
