@@ -1,7 +1,7 @@
 // Any text as a headless script. Either it is rejected as a whole, with exit status 2 and a
 // message naming its first bad line, and nothing runs; or every command comes from a line of
 // its own, in order, with the kind its first word names, and the script runs against the game
-// (its sound and picture files not written) until it is done, the program ends, or a bound on
+// (its sound and PNG files not written) until it is done, the program ends, or a bound on
 // machine time is reached, so that one input stays fast.
 
 #include <algorithm>
@@ -74,7 +74,7 @@ std::optional<ScriptCommand::Kind> kindOfVerb(std::string_view verb) {
   static const std::map<std::string_view, K> verbs{
       {"type", K::key},      {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
       {"screen", K::screen}, {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
-      {"tones", K::tones},   {"sound", K::sound}, {"clock", K::clock},   {"png", K::png}};
+      {"tones", K::tones},   {"sound", K::sound}, {"png", K::png},       {"clock", K::clock}};
   auto it = verbs.find(verb);
   if (it == verbs.end()) return std::nullopt;
   return it->second;
@@ -116,6 +116,9 @@ void checkParsed(const std::vector<ScriptCommand>& commands, const std::vector<s
 }
 
 void run(std::vector<ScriptCommand> commands) {
+  // The picture is still made and encoded, but an input names no file of ours to overwrite.
+  for (ScriptCommand& cmd : commands)
+    if (cmd.kind == ScriptCommand::Kind::png) cmd.file = "/dev/null";
   std::ostringstream out;
   HeadlessHost host(std::move(commands), out);
   BoundedHost bounded(host);
@@ -147,9 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   checkParsed(commands, lines);
-  // The pictures are drawn and encoded but go nowhere: the fuzzer writes no files.
-  for (ScriptCommand& cmd : commands)
-    if (cmd.kind == ScriptCommand::Kind::png) cmd.file = "/dev/null";
   run(std::move(commands));
   return 0;
 }

@@ -10,15 +10,6 @@ namespace kalbosh {
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb displayRgb(std::uint8_t displayColour) {
-  const std::uint32_t rgb = egaRgb(displayColour);
-  return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
-}
-
 // The PC's colour order against the terminal's: blue and red, cyan and brown trade places.
 constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -28,8 +19,8 @@ std::string sgr(std::uint8_t attr, TerminalColours colours) {
   std::string s = "\x1b[0";
   if (attr & 0x80) s += ";5";
   if (colours == TerminalColours::trueColour) {
-    const Rgb f = displayRgb(kDefaultPalette[fg]);
-    const Rgb b = displayRgb(kDefaultPalette[bg]);
+    const Rgb f = displayColourRgb(kDefaultPalette[fg]);
+    const Rgb b = displayColourRgb(kDefaultPalette[bg]);
     s += ";38;2;" + std::to_string(f.r) + ";" + std::to_string(f.g) + ";" + std::to_string(f.b);
     s += ";48;2;" + std::to_string(b.r) + ";" + std::to_string(b.g) + ";" + std::to_string(b.b);
   } else {

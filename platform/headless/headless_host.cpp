@@ -1,6 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include <cstdio>
 #include <limits>
 #include <ostream>
 
@@ -51,7 +50,7 @@ void HeadlessHost::run(Cycles now) {
       return;
     }
     ++next_;
-    execute(cmd, now);
+    execute(cmd);
   }
   if (!ended_) {
     if (scriptTime_ > now) return;  // a closing wait: the program runs on until its end
@@ -103,7 +102,7 @@ void HeadlessHost::finishAfterEnd() {
   run(scriptTime_);
 }
 
-void HeadlessHost::execute(const ScriptCommand& cmd, Cycles) {
+void HeadlessHost::execute(const ScriptCommand& cmd) {
   switch (cmd.kind) {
     case ScriptCommand::Kind::clock:
       heldTime_ = cmd.time;

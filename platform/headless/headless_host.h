@@ -42,7 +42,7 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
 
  private:
   void run(Cycles now);
-  void execute(const ScriptCommand& cmd, Cycles now);
+  void execute(const ScriptCommand& cmd);
   void printScreen() const;
   void printAttrs() const;
 
