@@ -5,6 +5,10 @@
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/keys/pc_key_map.h"
 
 namespace kalbosh {
 
@@ -23,54 +27,43 @@ std::optional<int> number(std::string_view s) {
   return value;
 }
 
-// Keys with a fixed name, lower-cased.
+// Keys with a fixed name, lower-cased, as the PC key map gives them.
 const std::map<std::string, PcKey>& namedKeys() {
   static const std::map<std::string, PcKey> table = [] {
-    std::map<std::string, PcKey> t{
-        {"enter", PcKey::character(13)},
-        {"esc", PcKey::character(27)},
-        {"backspace", PcKey::character(8)},
-        {"tab", PcKey::character(9)},
-        {"space", PcKey::character(32)},
-        {"up", PcKey::extended(scan::up)},
-        {"down", PcKey::extended(scan::down)},
-        {"left", PcKey::extended(scan::left)},
-        {"right", PcKey::extended(scan::right)},
-        {"home", PcKey::extended(scan::home)},
-        {"end", PcKey::extended(scan::end)},
-        {"pgup", PcKey::extended(scan::pageUp)},
-        {"pgdn", PcKey::extended(scan::pageDown)},
-        {"ins", PcKey::extended(scan::insert)},
-        {"del", PcKey::extended(scan::del)},
-        {"shift+tab", PcKey::extended(scan::shiftTab)},
-        {"ctrl+left", PcKey::extended(scan::ctrlLeft)},
-        {"ctrl+right", PcKey::extended(scan::ctrlRight)},
-        {"ctrl+home", PcKey::extended(scan::ctrlHome)},
-        {"ctrl+end", PcKey::extended(scan::ctrlEnd)},
-        {"ctrl+pgup", PcKey::extended(scan::ctrlPageUp)},
-        {"ctrl+pgdn", PcKey::extended(scan::ctrlPageDown)},
-        {"ctrlbreak", PcKey::ctrlBreak()},
+    const std::map<std::string, KeyName> named{
+        {"enter", KeyName::enter}, {"esc", KeyName::esc},     {"backspace", KeyName::backspace},
+        {"tab", KeyName::tab},     {"up", KeyName::up},       {"down", KeyName::down},
+        {"left", KeyName::left},   {"right", KeyName::right}, {"home", KeyName::home},
+        {"end", KeyName::end},     {"pgup", KeyName::pageUp}, {"pgdn", KeyName::pageDown},
+        {"ins", KeyName::insert},  {"del", KeyName::del},
     };
-    for (const char* none :
-         {"ctrl+up", "ctrl+down", "alt+up", "alt+down", "alt+left", "alt+right", "alt+esc", "alt+backspace"})
-      t[none] = PcKey::noCode();
-    for (int n = 1; n <= 12; ++n) {
-      const std::string f = "f" + std::to_string(n);
-      const bool low = n <= 10;
-      t[f] = PcKey::extended(scan::functionKey(n));
-      t["shift+" + f] =
-          PcKey::extended(low ? scan::shiftF1 + n - 1 : (n == 11 ? scan::shiftF11 : scan::shiftF12));
-      t["ctrl+" + f] =
-          PcKey::extended(low ? scan::ctrlF1 + n - 1 : (n == 11 ? scan::ctrlF11 : scan::ctrlF12));
-      t["alt+" + f] = PcKey::extended(low ? scan::altF1 + n - 1 : (n == 11 ? scan::altF11 : scan::altF12));
+    const std::pair<const char*, unsigned> modifiers[] = {
+        {"", 0}, {"shift+", modifier::shift}, {"ctrl+", modifier::ctrl}, {"alt+", modifier::alt}};
+    std::map<std::string, PcKey> t;
+    auto add = [&t](const std::string& name, KeyStroke stroke) { t[name] = pcKeyFor(stroke).value(); };
+    for (const auto& [name, key] : named) add(name, {key});
+    add("space", {KeyName::character, U' '});
+    add("ctrlbreak", {KeyName::pause, 0, 0, modifier::ctrl});
+    // The modified named keys the runner knows, those without a code among them.
+    for (const char* name : {"shift+tab", "ctrl+left", "ctrl+right", "ctrl+home", "ctrl+end", "ctrl+pgup",
+                             "ctrl+pgdn", "ctrl+up", "ctrl+down", "alt+up", "alt+down", "alt+left",
+                             "alt+right", "alt+esc", "alt+backspace"}) {
+      const std::string_view n = name;
+      const std::size_t plus = n.find('+');
+      for (const auto& [prefix, bits] : modifiers)
+        if (n.substr(0, plus + 1) == prefix)
+          add(name, {named.at(std::string(n.substr(plus + 1))), 0, 0, bits});
     }
-    for (char c = 'A'; c <= 'Z'; ++c) {
-      const std::string l(1, static_cast<char>(std::tolower(c)));
-      t["ctrl+" + l] = PcKey::character(static_cast<std::uint8_t>(c - 'A' + 1));
-      t["alt+" + l] = PcKey::extended(scan::altLetter(c));
+    for (int n = 1; n <= 12; ++n)
+      for (const auto& [prefix, bits] : modifiers)
+        add(prefix + ("f" + std::to_string(n)), {KeyName::function, 0, n, bits});
+    for (char32_t c = U'a'; c <= U'z'; ++c) {
+      const std::string letter(1, static_cast<char>(c));
+      add("ctrl+" + letter, {KeyName::character, c, 0, modifier::ctrl});
+      add("alt+" + letter, {KeyName::character, c, 0, modifier::alt});
     }
-    for (int d = 0; d <= 9; ++d)
-      t["alt+" + std::to_string(d)] = PcKey::extended(d == 0 ? scan::alt0 : scan::alt1 + d - 1);
+    for (char32_t d = U'0'; d <= U'9'; ++d)
+      add("alt+" + std::string(1, static_cast<char>(d)), {KeyName::character, d, 0, modifier::alt});
     return t;
   }();
   return table;
