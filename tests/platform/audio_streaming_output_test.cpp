@@ -18,9 +18,20 @@ namespace {
 
 using namespace kalbosh::testing;
 
+// A device like a null device or a file: it takes whatever it is given at once and reports no
+// position.
+class TestSink : public PcmSink {
+ public:
+  long queued() override { return 0; }
+  std::size_t bufferSamples() const override { return 960; }
+  std::size_t blockSamples() const override { return 240; }
+  long underruns() const override { return 0; }
+  void finish() override {}
+};
+
 // Records what it is given; once `stallAfter` samples have passed since the first sample that
 // sounds, one write takes `stallNs` longer.
-class StallingSink : public PcmSink {
+class StallingSink : public TestSink {
  public:
   StallingSink(std::shared_ptr<std::vector<std::int16_t>> captured, std::size_t stallAfter,
                std::int64_t stallNs)
@@ -37,11 +48,6 @@ class StallingSink : public PcmSink {
     }
     return true;
   }
-  long queued() override { return 0; }
-  std::size_t bufferSamples() const override { return 960; }
-  std::size_t blockSamples() const override { return 240; }
-  long underruns() const override { return 0; }
-  void finish() override {}
   std::string description() const override { return "stalling test device"; }
 
  private:
@@ -108,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(HeldUp, StreamingOutputStall,
 
 // Counts on the caller's side what is done to it, by pointer, as a device handing its samples to
 // the caller's buffer would.
-class CallersSink : public PcmSink {
+class CallersSink : public TestSink {
  public:
   struct Seen {
     long writes = 0;
@@ -120,11 +126,6 @@ class CallersSink : public PcmSink {
     ++seen_->writes;
     return true;
   }
-  long queued() override { return 0; }
-  std::size_t bufferSamples() const override { return 960; }
-  std::size_t blockSamples() const override { return 240; }
-  long underruns() const override { return 0; }
-  void finish() override {}
   std::string description() const override { return "caller's test device"; }
 
  private:
