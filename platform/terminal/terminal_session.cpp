@@ -234,7 +234,7 @@ void TerminalSession::handleSignals() {
   if (int sig = pendingTermination()) throw TerminalSignalled{sig};
   bool repaintNeeded = false;
   if (const std::optional<Nanoseconds> stopped = resumeIfContinued()) {
-    if (clockStarted_) standStill(clock_, *stopped);
+    if (clockStarted_) standStill(clock_, woke_, *stopped);
     repaintNeeded = true;
   }
   if (takeResized()) {
@@ -292,7 +292,7 @@ void TerminalSession::waitWhileTooSmall() {
       if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
     }
   }
-  if (clockStarted_) standStill(clock_, monotonicNs() - start);
+  if (clockStarted_) standStill(clock_, woke_, monotonicNs() - start);
   repaint();
 }
 
