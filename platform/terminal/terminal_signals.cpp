@@ -220,6 +220,8 @@ bool takeLeftForSuspension() {
   return r;
 }
 
+bool leftForSuspension() { return gLeft != 0; }
+
 std::int64_t takeStoppedNs() { return gStoppedNs.exchange(0); }
 
 void signalForegroundJob(int sig) {
