@@ -11,7 +11,7 @@ namespace kalbosh {
 // A moment on the monotonic clock, or a span of real time.
 using Nanoseconds = std::int64_t;
 
-Nanoseconds monotonicNs();
+Nanoseconds monotonicNs();  // safe in a signal handler
 // Sleeps until the moment `deadline` (signals do not cut it short).
 void sleepUntilNs(Nanoseconds deadline);
 

@@ -40,4 +40,12 @@ inline bool skipped(Nanoseconds due, Nanoseconds woke) { return due <= woke + kW
 // Before the host has slept at all.
 inline constexpr Nanoseconds kNeverWoke = std::numeric_limits<Nanoseconds>::min() / 2;
 
+// Machine time stood still for `ns` of real time (a stop, a window too small) after a sleep that
+// ended at `woke`: the wake moves on with the clock, so the machine time the sleep skipped is
+// still run through instead of being taken for lag and dropped.
+inline void standStill(PaceClock& clock, Nanoseconds& woke, Nanoseconds ns) {
+  standStill(clock, ns);
+  woke += ns;
+}
+
 }  // namespace kalbosh

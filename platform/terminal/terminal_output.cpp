@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+
+#include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
 
@@ -33,12 +34,6 @@ class NonBlockingWrites {
   int fd_;
   int flags_;
 };
-
-long long monotonicMs() noexcept {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 bool hungUp(short revents) { return revents & (POLLERR | POLLHUP | POLLNVAL); }
 
@@ -89,7 +84,7 @@ std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadline
   const int saved = errno;
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const long long end = monotonicMs() + deadlineMs;
+  const std::int64_t endMs = monotonicNs() / 1'000'000 + deadlineMs;
   std::size_t done = 0;
   std::size_t chunk = size;
   while (done < size) {
@@ -105,10 +100,10 @@ std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadline
       chunk = std::max(kSmallestWrite, chunk / 2);
       continue;
     }
-    const long long left = end - monotonicMs();
-    if (left <= 0) break;
+    const std::int64_t leftMs = endMs - monotonicNs() / 1'000'000;
+    if (leftMs <= 0) break;
     pollfd p{fd, POLLOUT, 0};
-    int r = poll(&p, 1, static_cast<int>(std::min(left, 20LL)));
+    int r = poll(&p, 1, static_cast<int>(std::min<std::int64_t>(leftMs, 20)));
     if (r > 0 && hungUp(p.revents)) break;
     if (r > 0) chunk = size;
   }

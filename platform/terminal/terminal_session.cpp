@@ -85,7 +85,10 @@ void TerminalSession::send(const std::string& bytes) {
     case WriteOutcome::written:
       return;
     case WriteOutcome::interrupted:
-      throw TerminalSignalled{pendingTermination()};
+      if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+      // Given back for a stop meanwhile: the rest would land on the normal screen, and the
+      // way back in draws the whole page again anyway.
+      return;
     case WriteOutcome::gone:
       throw TerminalGone{};
   }
@@ -93,7 +96,7 @@ void TerminalSession::send(const std::string& bytes) {
 
 // While the terminal takes nothing, keys are still read (and kept) and signals still heard.
 WriteWait TerminalSession::writeWait() {
-  return {signalWakeFd(), in_, stopWriting, [this] { readInput(); }};
+  return {signalWakeFd(), in_, [] { return stopWriting() || leftForSuspension(); }, [this] { readInput(); }};
 }
 
 void TerminalSession::open() {
@@ -234,7 +237,7 @@ void TerminalSession::handleSignals() {
   if (int sig = pendingTermination()) throw TerminalSignalled{sig};
   bool repaintNeeded = false;
   if (const std::optional<Nanoseconds> stopped = resumeIfContinued()) {
-    if (clockStarted_) standStill(clock_, *stopped);
+    if (clockStarted_) standStill(clock_, woke_, *stopped);
     repaintNeeded = true;
   }
   if (takeResized()) {
@@ -292,7 +295,7 @@ void TerminalSession::waitWhileTooSmall() {
       if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
     }
   }
-  if (clockStarted_) standStill(clock_, monotonicNs() - start);
+  if (clockStarted_) standStill(clock_, woke_, monotonicNs() - start);
   repaint();
 }
 

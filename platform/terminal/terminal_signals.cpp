@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 
+#include "platform/clock/monotonic_clock.h"
 #include "platform/terminal/terminal_output.h"
 
 namespace kalbosh {
@@ -62,12 +62,6 @@ volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gLeft = 0;
 std::atomic<std::int64_t> gStoppedNs{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "touched in a signal handler");
-
-std::int64_t nowNs() noexcept {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 void wake() {
   int saved = errno;
@@ -129,9 +123,9 @@ void onSuspend(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  const std::int64_t stoppedAt = nowNs();
+  const std::int64_t stoppedAt = monotonicNs();
   raise(SIGTSTP);  // stops here until SIGCONT
-  gStoppedNs.fetch_add(nowNs() - stoppedAt);
+  gStoppedNs.fetch_add(monotonicNs() - stoppedAt);
   install(SIGTSTP, onSuspend);
   if (flags >= 0) fcntl(gTtyFd, F_SETFL, flags);
   gContinued = 1;
@@ -225,6 +219,8 @@ bool takeLeftForSuspension() {
   gLeft = 0;
   return r;
 }
+
+bool leftForSuspension() { return gLeft != 0; }
 
 std::int64_t takeStoppedNs() { return gStoppedNs.exchange(0); }
 

@@ -30,6 +30,7 @@ int pendingTermination();      // the ending signal received (SIGTERM, SIGINT, S
 bool takeResized();            // SIGWINCH since the last call
 bool takeContinued();          // SIGCONT since the last call
 bool takeLeftForSuspension();  // the terminal was given back for a SIGTSTP and must be re-entered
+bool leftForSuspension();      // the same, left to be taken
 std::int64_t takeStoppedNs();  // how long the process stood stopped since the last call
 
 // Sends `sig` to the terminal's foreground job, as the terminal itself does for Ctrl-C (SIGINT)

@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "tests/platform/terminal_bytes_print.h"
 #include "tests/support/pty_terminal.h"
 
 namespace kalbosh {
@@ -165,6 +169,44 @@ INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
                          ::testing::Values(CtrlKey{"Byte", false, "\x1a"},
                                            CtrlKey{"Kitty", true, "\x1b[122;5u"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the program sleeps in a wait on three descriptors, as it does only while a frame waits
+// for the terminal (keys and signals alone are two); nothing when the kernel does not say.
+std::optional<bool> waitsToWrite(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, fds, count;
+  if (!(call >> number)) return std::nullopt;
+  return call >> fds >> count && count == "0x3";  // else "running", or no call at all
+}
+
+// Ctrl-Z while a frame waits for a terminal that takes nothing: what is left of that frame is
+// not written once the program goes on, for the terminal shows its normal screen by then.
+TEST(StalledTerminalCtrlZ, TheRestOfTheFrameIsNotDrawnOnTheNormalScreen) {
+  PtyTerminal terminal;
+  startOnTitle(terminal);
+  ASSERT_TRUE(terminal.stall());
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::optional<bool> writing;
+  while (!(writing = waitsToWrite(terminal.pid())).value_or(true) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  if (!writing) GTEST_SKIP() << "the kernel does not show what the program waits in";
+  ASSERT_TRUE(*writing) << "the program never waited to write its frame";
+  terminal.type("\x1a");
+  const std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status && WIFSTOPPED(*status)) << "Ctrl-Z did not stop the program";
+
+  const std::size_t stoppedAt = terminal.output().size();
+  kill(terminal.pid(), SIGCONT);
+  auto entered = [&] { return terminal.output().find(kEnterScreen, stoppedAt); };
+  ASSERT_TRUE(terminal.readUntil([&] {
+    return entered() != std::string::npos &&
+           terminal.output().find(kTitleText, entered()) != std::string::npos;
+  })) << "the page was not drawn again";
+  std::ostringstream before;
+  testing::printTerminalBytes(
+      before, terminal.output().substr(stoppedAt, std::min<std::size_t>(entered() - stoppedAt, 120)));
+  EXPECT_EQ(entered(), stoppedAt) << "written before the screen was entered again: " << before.str();
+}
 
 }  // namespace
 }  // namespace kalbosh

@@ -60,5 +60,14 @@ TEST(QuietSleepWake, FramesJustPastTheWakeAreRunThroughLaterOnesPaced) {
   EXPECT_FALSE(skipped(0, kNeverWoke)) << "before any sleep everything is paced";
 }
 
+TEST(QuietSleepWake, AStandStillAfterTheSleepKeepsTheSkippedTimeSkipped) {
+  PaceClock clock{0, 0};
+  Nanoseconds woke = dueNs(clock, 30 * kFrameCycles);  // slept past 30 frames
+  standStill(clock, woke, 2'000 * kMs);                // stopped at frame 10 of the run through
+  EXPECT_TRUE(skipped(dueNs(clock, 10 * kFrameCycles), woke)) << "the rest is still run through";
+  EXPECT_TRUE(skipped(dueNs(clock, 30 * kFrameCycles), woke));
+  EXPECT_FALSE(skipped(dueNs(clock, 32 * kFrameCycles), woke)) << "past the sleep: paced";
+}
+
 }  // namespace
 }  // namespace kalbosh
