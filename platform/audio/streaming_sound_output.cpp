@@ -205,7 +205,10 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
   std::int64_t framesAtEnd = 0;  // rendered since the output was asked to stop
   bool stopping = false;
   for (;;) {
-    stopping = stopping || stopping_.load(std::memory_order_acquire);
+    if (!stopping && stopping_.load(std::memory_order_acquire)) {
+      stopping = true;
+      takeEvents();  // all that was asked for before the end is in the queue by now
+    }
     const bool idle = pending.empty() && synth.quiet();
     if (stopping && (idle || !clock.anchored() || framesAtEnd >= kMostFramesAtEnd)) break;
     if (!stopping && idle && quietFrames >= kPauseAfterFrames) {

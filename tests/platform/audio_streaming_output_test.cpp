@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/audio/pcm_sink.h"
 #include "platform/audio/streaming_sound_output.h"
@@ -142,6 +146,63 @@ TEST(StreamingOutputEnd, AGivenDeviceIsDoneWithWhenTheOutputIsGone) {
     EXPECT_TRUE(seen.destroyed);
     EXPECT_GE(seen.writes, 1) << "the device was not fed";
   }
+}
+
+// Holds the thread inside one write, after it has taken the changes then waiting, until let go.
+class HoldingSink : public TestSink {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int writes = 0;
+    int holdAt = -1;  // the write that waits
+    bool held = false, released = false;
+    long soundingSamples = 0;  // written after the hold
+  };
+  explicit HoldingSink(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  bool write(const std::int16_t* samples, std::size_t count) override {
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->released)
+      for (std::size_t i = 0; i < count; ++i) shared_->soundingSamples += samples[i] != 0;
+    if (++shared_->writes == shared_->holdAt) {
+      shared_->held = true;
+      shared_->changed.notify_all();
+      shared_->changed.wait(lock, [&] { return shared_->released; });
+    }
+    return true;
+  }
+  std::string description() const override { return "holding test device"; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+TEST(StreamingOutputEnd, AToneAskedForJustBeforeTheEndIsPlayed) {
+  // The tone arrives while the thread is busy with a block, after it took the changes of that
+  // pass, and the output is closed at once: the tone is still to be played before the end.
+  auto shared = std::make_shared<HoldingSink::Shared>();
+  {
+    std::unique_lock lock(shared->mutex);
+    shared->holdAt = 4;  // past the priming and the first blocks, with the clock set
+  }
+  auto out = std::make_unique<StreamingSoundOutput>(std::make_unique<HoldingSink>(shared));
+  out->syncClock(0, monotonicNs());
+  {
+    std::unique_lock lock(shared->mutex);
+    ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return shared->held; }));
+  }
+  out->syncClock(0, monotonicNs());
+  out->toneStarted(kPlayerTickCycles, divisorOf(800), 33);
+  std::thread closing([&] { out.reset(); });
+  // The close has begun when the thread is let go; if it has not yet, the tone is taken as usual.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->released = true;
+  }
+  shared->changed.notify_all();
+  closing.join();
+  EXPECT_GT(shared->soundingSamples, 1000) << "the tone was not played";
 }
 
 }  // namespace
