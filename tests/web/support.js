@@ -147,8 +147,9 @@ const glyphs = (() => {
   return table;
 })();
 
-// A page state from window.kalbosh.state() in the form kalbosh-headless prints.
-function asHeadless(state) {
+// A page state from window.kalbosh.state() in the form kalbosh-headless prints. It runs in node
+// and, from its source, in the page.
+function asHeadless(state, glyphs) {
   const screen = [], attrs = [];
   for (let r = 0; r < 25; ++r) {
     let text = '', hex = '';
@@ -166,23 +167,14 @@ function asHeadless(state) {
 async function waitForPage(page, expected, timeout = 30000) {
   const want = JSON.stringify({ screen: expected.screen, attrs: expected.attrs, palette: expected.palette });
   try {
-    await page.waitForFunction((want, glyphs) => {
+    await page.waitForFunction((want, glyphs, source) => {
       const s = window.kalbosh && window.kalbosh.state();
       if (!s) return false;
-      const screen = [], attrs = [];
-      for (let r = 0; r < 25; ++r) {
-        let text = '', hex = '';
-        for (let c = 0; c < 80; ++c) {
-          text += glyphs[s.page[(r * 80 + c) * 2]];
-          hex += s.page[(r * 80 + c) * 2 + 1].toString(16).toUpperCase().padStart(2, '0');
-        }
-        screen.push(text);
-        attrs.push(hex);
-      }
-      return JSON.stringify({ screen, attrs, palette: s.palette }) === want;
-    }, { timeout, polling: 50 }, want, glyphs);
+      const asHeadless = new Function(`return ${source}`)();
+      return JSON.stringify(asHeadless(s, glyphs)) === want;
+    }, { timeout, polling: 50 }, want, glyphs, asHeadless.toString());
   } catch (e) {
-    const got = asHeadless(await page.evaluate(() => window.kalbosh.state()));
+    const got = asHeadless(await page.evaluate(() => window.kalbosh.state()), glyphs);
     const diff = [];
     for (let r = 0; r < 25; ++r) {
       if (got.screen[r] !== expected.screen[r]) diff.push(`screen ${r + 1}: got  ${got.screen[r]}\n           want ${expected.screen[r]}`);
