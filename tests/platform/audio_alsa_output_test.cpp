@@ -48,14 +48,7 @@ class AlsaOutput : public ::testing::Test {
 
 TEST_F(AlsaOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
   const BoardSession session;
-  {
-    auto out = openSoundOutput();
-    ASSERT_EQ(out->description(), "ALSA (default device)");
-    playPaced(*out, session.calls, session.end);
-    auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
-    ASSERT_NE(streaming, nullptr);
-    EXPECT_EQ(streaming->stats().droppedEvents, 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(playThroughSystemOutput(session.calls, session.end, "ALSA (default device)"));
   session.expectHeardIn(captured());
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sound_output.h"
+#include "platform/audio/streaming_sound_output.h"
 #include "tests/platform/audio_paced_play.h"
 #include "tests/platform/audio_signal_analysis.h"
 
@@ -77,6 +79,18 @@ struct BoardSession {
     }
   }
 };
+
+// Plays the calls in real time through the system's sound output, which must be `device`, and
+// checks that the output lost none of them.
+inline void playThroughSystemOutput(const std::vector<SpeakerCall>& calls, Cycles end,
+                                    const std::string& device) {
+  auto out = openSoundOutput();
+  ASSERT_EQ(out->description(), device);
+  playPaced(*out, calls, end);
+  auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
+  ASSERT_NE(streaming, nullptr);
+  EXPECT_EQ(streaming->stats().droppedEvents, 0);
+}
 
 // One tone of 33 player ticks that ends by its length, with no stop after it.
 struct LoneTone {

@@ -131,14 +131,7 @@ class PulseOutput : public ::testing::Test {
 
 TEST_F(PulseOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
   const BoardSession session;
-  {
-    auto out = openSoundOutput();
-    ASSERT_EQ(out->description(), "PulseAudio (simple API)");
-    playPaced(*out, session.calls, session.end);
-    auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
-    ASSERT_NE(streaming, nullptr);
-    EXPECT_EQ(streaming->stats().droppedEvents, 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(playThroughSystemOutput(session.calls, session.end, "PulseAudio (simple API)"));
   session.expectHeardIn(recorded());
 }
 
