@@ -3,7 +3,7 @@
 # next free one) until interrupted.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./scripts/install-deps.sh
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # em++ needs acorn from there
 [ -f build-web/build.ninja ] || emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web >/dev/null

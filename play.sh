@@ -3,7 +3,7 @@
 # says what it is doing and shows the build's progress on one line; later ones start at once.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./scripts/install-deps.sh
 log=build/play-build.log
 first=""
 [ -f build/build.ninja ] || first=yes

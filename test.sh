@@ -3,7 +3,7 @@
 # KALBOSH_BUILD_DIR and KALBOSH_CMAKE_ARGS choose another build (the sanitizer build of CI).
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./scripts/install-deps.sh
 build=${KALBOSH_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja ${KALBOSH_CMAKE_ARGS:-}
 cmake --build "$build"

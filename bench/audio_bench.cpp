@@ -18,7 +18,7 @@
 #include "platform/audio/sound_output.h"
 #include "platform/audio/speaker_synth.h"
 #include "platform/audio/streaming_sound_output.h"
-#include "tests/platform/audio_paced_play.h"
+#include "tests/support/audio_paced_play.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "console/text_console.h"
-#include "platform/headless/headless_runner.h"
+#include "hosts/headless/headless_runner.h"
 
 namespace {
 

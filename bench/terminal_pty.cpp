@@ -29,8 +29,8 @@
 #include "game/loss_screen.h"
 #include "game/turns.h"
 #include "game/win_celebration.h"
+#include "hosts/terminal/terminal_session.h"
 #include "platform/audio/sound_output.h"
-#include "platform/terminal/terminal_session.h"
 #include "program/program.h"
 #include "shell/run_shell.h"
 

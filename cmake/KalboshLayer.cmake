@@ -5,7 +5,7 @@
 #
 # Declares the static library <name> (an executable with PROGRAM) built from SOURCES, or from
 # every FOLDER/*.cpp when SOURCES is not given. FOLDER is the layer's source folder relative to
-# the project root (console, shell, platform/terminal, ...); USES are the layers it builds on,
+# the project root (console, shell, hosts/terminal, ...); USES are the layers it builds on,
 # declared before it, so that layers can only ever point one way; LIBS are other libraries it
 # links (threads, dl).
 #
@@ -101,6 +101,8 @@ function(kalbosh_layer name)
       target_include_directories(${name}_headers PRIVATE ${root})
       # The layer's libraries bring their compile definitions and include paths along.
       target_link_libraries(${name}_headers PRIVATE ${layer_USES} ${layer_LIBS})
+      # and so do the layer's own, set after this call too.
+      target_compile_definitions(${name}_headers PRIVATE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     endif()
   endif()
 endfunction()

@@ -88,10 +88,11 @@ class TextConsole {
   // Waits, stepping the tone player, until it has nothing left to sound.
   void waitForTonesToEnd();
 
-  // Read-only views for the platform layer and tests.
+  // What the hosts and tests look at.
   const Page& page() const { return page_; }
   const TonePlayer& tonePlayer() const { return player_; }
   std::uint32_t randomState() const { return randomState_; }
+  // For a test that starts the generator where it wants.
   void setRandomState(std::uint32_t s) { randomState_ = s; }
   Cycles now() const { return now_; }
   ScreenView view() const;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/key_decoder.h"
-#include "tests/platform/bios_key.h"
+#include "hosts/terminal/key_decoder.h"
+#include "tests/support/bios_key.h"
 
 namespace {
 

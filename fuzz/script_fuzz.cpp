@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "console/text_console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/headless_runner.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_runner.h"
+#include "hosts/headless/script.h"
 #include "shell/run_shell.h"
-#include "tests/platform/bios_key.h"
+#include "tests/support/bios_key.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ struct GameState {
   std::array<float, 5> repeatFlags{};  // 1 where the secret letter stands twice
   std::array<LetterMark, 5> marks{};
   float rowBase = 0;  // top screen row of the current guess's boxes
-  float turn = 0;     // 1..6; 7 after the sixth wrong guess
+  // float on purpose, like every number of the game: a whole value held in single precision.
+  float turn = 0;  // 1..6; 7 after the sixth wrong guess
 };
 
 }  // namespace kalbosh

@@ -1,5 +1,6 @@
 #pragma once
-// The program's variables and the console, handed to every screen routine.
+// The program's variables and the console, handed to every screen routine. This folder holds
+// only such records, below game and shell, so that both can name states and variables.
 
 #include "console/text_console.h"
 #include "program/game_state.h"

@@ -7,5 +7,5 @@ build="$(cd "${1:-$here/../build}" && pwd)"
 cd "$build/share/kalbosh"  # where the pictures are
 for script in "$here"/*.script; do
   name="$(basename "$script" .script)"
-  sed "s|^png .*|png $here/$name.png|" "$script" | "$build/platform/headless/kalbosh-headless" - >/dev/null
+  sed "s|^png .*|png $here/$name.png|" "$script" | "$build/hosts/headless/kalbosh-headless" - >/dev/null
 done

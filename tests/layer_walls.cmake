@@ -14,26 +14,26 @@ set(cases
   "kalbosh_program|program/program.h|pass"
   "kalbosh_program|game/turns.h|wall"
   "kalbosh_program|shell/run_shell.h|wall"
-  "kalbosh_program|platform/headless/script.h|wall"
+  "kalbosh_program|hosts/headless/script.h|wall"
   "kalbosh_game|game/turns.h|pass"
   "kalbosh_game|shell/run_shell.h|wall"
   "kalbosh_game|shell/faq_screen.h|wall"
-  "kalbosh_game|platform/terminal/terminal_session.h|wall"
+  "kalbosh_game|hosts/terminal/terminal_session.h|wall"
   "kalbosh_game|platform/audio/sound_output.h|wall"
-  "kalbosh_game|platform/headless/headless_host.h|wall"
+  "kalbosh_game|hosts/headless/headless_host.h|wall"
   "kalbosh_shell|shell/run_shell.h|pass"
-  "kalbosh_shell|platform/headless/headless_runner.h|wall"
-  "kalbosh_shell|platform/terminal/screen_renderer.h|wall"
+  "kalbosh_shell|hosts/headless/headless_runner.h|wall"
+  "kalbosh_shell|hosts/terminal/screen_renderer.h|wall"
   "kalbosh_shell|platform/audio/wav_file.h|wall"
   "kalbosh_audio|platform/audio/wav_file.h|pass"
-  "kalbosh_audio|platform/terminal/screen_renderer.h|wall"
+  "kalbosh_audio|hosts/terminal/screen_renderer.h|wall"
   "kalbosh_audio|platform/clock/monotonic_clock.h|pass"
   "kalbosh_audio|program/program.h|wall"
   "kalbosh_audio|shell/run_shell.h|wall"
-  "kalbosh_terminal|platform/terminal/terminal_session.h|pass"
+  "kalbosh_terminal|hosts/terminal/terminal_session.h|pass"
   "kalbosh_terminal|program/program.h|wall"
   "kalbosh_terminal|shell/run_shell.h|wall"
-  "kalbosh_terminal|platform/headless/script.h|wall"
+  "kalbosh_terminal|hosts/headless/script.h|wall"
   "kalbosh_terminal|platform/audio/sound_output.h|wall"
   "kalbosh_terminal|platform/audio/sound_clock.h|wall"
   "kalbosh_terminal|platform/clock/pace_clock.h|pass"
@@ -41,19 +41,46 @@ set(cases
   "kalbosh_clock|platform/audio/sound_clock.h|wall"
   "kalbosh_clock|program/program.h|wall"
   "kalbosh_keys|platform/keys/pc_key_map.h|pass"
-  "kalbosh_keys|platform/terminal/key_parser.h|wall"
+  "kalbosh_keys|hosts/terminal/key_parser.h|wall"
   "kalbosh_keys|program/program.h|wall"
   "kalbosh_terminal|platform/keys/pc_key_map.h|pass"
   "kalbosh_raster|platform/raster/page_raster.h|pass"
   "kalbosh_raster|program/program.h|wall"
-  "kalbosh_raster|platform/terminal/screen_renderer.h|wall"
-  "kalbosh_headless|platform/headless/headless_runner.h|pass"
+  "kalbosh_raster|hosts/terminal/screen_renderer.h|wall"
+  "kalbosh_headless|hosts/headless/headless_runner.h|pass"
   "kalbosh_headless|shell/run_shell.h|pass"
-  "kalbosh_headless|platform/terminal/terminal_session.h|wall"
+  "kalbosh_headless|hosts/terminal/terminal_session.h|wall"
   "kalbosh_headless|tools/picture_file.h|wall"
   "kalbosh_picture_format|tools/picture_file.h|pass"
   "kalbosh_picture_format|program/program.h|wall"
-  "kalbosh_picture_format|platform/terminal/screen_renderer.h|wall")
+  "kalbosh_picture_format|hosts/terminal/screen_renderer.h|wall"
+  "kalbosh_picture_lookup|platform/pictures/picture_lookup.h|pass"
+  "kalbosh_picture_lookup|shell/title_screen.h|wall"
+  "kalbosh_picture_lookup|program/program.h|wall"
+  "kalbosh_keys|platform/keys/browser_key.h|pass"
+  "kalbosh_keys|game/turns.h|wall"
+  "kalbosh_terminal|hosts/headless/script.h|wall"
+  "kalbosh_headless|hosts/terminal/key_parser.h|wall"
+  "kalbosh|hosts/terminal/terminal_session.h|pass"
+  "kalbosh|hosts/headless/script.h|wall"
+  "kalbosh_test_support|tests/support/temp_dir.h|pass"
+  "kalbosh_test_support|hosts/terminal/terminal_session.h|wall"
+  "console_tests|tests/support/page_text.h|pass"
+  "console_tests|hosts/terminal/screen_renderer.h|wall"
+  "console_tests|tools/picture_file.h|wall"
+  "platform_tests|platform/keys/pc_key_map.h|pass"
+  "platform_tests|hosts/terminal/key_parser.h|wall"
+  "hosts_tests|hosts/terminal/key_parser.h|pass"
+  "hosts_tests|tools/picture_file.h|wall"
+  "e2e_tests|tools/picture_file.h|pass"
+  "e2e_tests|hosts/terminal/terminal_session.h|wall"
+  "raster_tests|platform/raster/page_raster.h|pass"
+  "raster_tests|hosts/terminal/screen_renderer.h|wall"
+  "kalbosh-terminal-bench|hosts/terminal/terminal_session.h|pass"
+  "kalbosh-terminal-bench|tools/picture_file.h|wall"
+  "headless_bench|hosts/headless/headless_runner.h|pass"
+  "headless_bench|hosts/terminal/terminal_session.h|wall"
+  "kalbosh-headless-memory|console/page.h|wall")
 
 set(faults)
 file(MAKE_DIRECTORY ${WORK})
@@ -85,7 +112,8 @@ endforeach()
 
 # A quoted include is looked up beside the including file first, past any include root.
 file(GLOB_RECURSE sources ${SOURCE}/console/* ${SOURCE}/program/* ${SOURCE}/game/* ${SOURCE}/shell/*
-     ${SOURCE}/platform/* ${SOURCE}/tools/* ${SOURCE}/main.cpp)
+     ${SOURCE}/platform/* ${SOURCE}/hosts/* ${SOURCE}/tools/* ${SOURCE}/tests/* ${SOURCE}/bench/*
+     ${SOURCE}/fuzz/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|cpp)$")
 foreach(source IN LISTS sources)
   file(STRINGS ${source} climbs REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\.|/)")
@@ -93,6 +121,19 @@ foreach(source IN LISTS sources)
     list(APPEND faults "${source}: ${climbs}")
   endif()
 endforeach()
+
+# No program of the build, tests, benchmarks and fuzz targets among them, compiles with the
+# project root on its include path, which would open every wall.
+get_filename_component(build ${ROOTS} DIRECTORY)
+if(EXISTS ${build}/compile_commands.json)
+  file(STRINGS ${build}/compile_commands.json opened REGEX "-I${SOURCE}/? ")
+  if(opened)
+    list(GET opened 0 first)
+    list(APPEND faults "the project root is on an include path: ${first}")
+  endif()
+else()
+  list(APPEND faults "${build}/compile_commands.json: missing, so the include paths went unchecked")
+endif()
 
 if(faults)
   string(JOIN "\n" report ${faults})

@@ -4,7 +4,7 @@
 // at Alt first, then Ctrl, then Shift; a lower modifier is ignored while a higher one is held.
 //
 // Both hosts feed it. The terminal host parses the terminal's bytes into key strokes
-// (platform/terminal/key_parser.h). The browser host builds a stroke from each keydown
+// (hosts/terminal/key_parser.h). The browser host builds a stroke from each keydown
 // KeyboardEvent: `key` names the key ("Enter", "Escape", "Tab", "Backspace", "ArrowUp", "Home",
 // "PageDown", "Insert", "Delete", "F1".."F24" as function with its number, "Pause", "Clear" for
 // the keypad's 5, "Shift", "Control", "Alt", "CapsLock" and media keys as modifierOrMedia); any

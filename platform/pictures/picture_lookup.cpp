@@ -3,15 +3,14 @@
 #include <system_error>
 
 #include "console/memory_image.h"
-#include "shell/title_screen.h"
 
 namespace kalbosh {
 
 namespace fs = std::filesystem;
 
-bool holdsTitlePicture(const fs::path& folder) {
+bool holdsPicture(const fs::path& folder, std::string_view title) {
   std::error_code ec;
-  return fs::is_regular_file(findFileIgnoringCase(folder, kTitlePicture), ec);
+  return fs::is_regular_file(findFileIgnoringCase(folder, std::string(title)), ec);
 }
 
 fs::path programFolder() {
@@ -20,10 +19,11 @@ fs::path programFolder() {
   return ec ? fs::path() : self.parent_path();
 }
 
-fs::path findPictureFolder(const fs::path& program, const std::vector<fs::path>& besideProgram) {
-  if (holdsTitlePicture(".") || program.empty()) return ".";
+fs::path findPictureFolder(std::string_view title, const fs::path& program,
+                           const std::vector<fs::path>& besideProgram) {
+  if (holdsPicture(".", title) || program.empty()) return ".";
   for (const fs::path& relative : besideProgram)
-    if (holdsTitlePicture(program / relative)) return (program / relative).lexically_normal();
+    if (holdsPicture(program / relative, title)) return (program / relative).lexically_normal();
   // A folder without its title: reading it names that folder in the error, not ours.
   std::error_code ec;
   for (const fs::path& relative : besideProgram)

@@ -15,8 +15,4 @@ using GlyphRows = std::array<std::uint16_t, kGlyphHeight>;
 
 extern const std::array<GlyphRows, 256> kVgaFont;
 
-constexpr bool glyphPixel(const GlyphRows& glyph, int row, int column) {
-  return (glyph[row] >> (kGlyphWidth - 1 - column)) & 1;
-}
-
 }  // namespace kalbosh

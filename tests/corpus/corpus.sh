@@ -4,7 +4,7 @@
 # and the same sound (the SHA-256 of NAME.wav in NAME.wav.sha256) from kalbosh-headless.
 # Regenerate the expected files only for a deliberate change of behaviour:
 #
-#   tests/corpus/corpus.sh record build/platform/headless/kalbosh-headless build/share/kalbosh \
+#   tests/corpus/corpus.sh record build/hosts/headless/kalbosh-headless build/share/kalbosh \
 #       build/corpus-record tests/corpus/*.script
 #
 # and check one script (what ctest runs) with `corpus.sh check HEADLESS PICTURES WORKDIR SCRIPT`.

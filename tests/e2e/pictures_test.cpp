@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/headless/headless_runner.h"
+#include "hosts/headless/headless_runner.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/game_pictures.h"
 #include "tools/picture_file.h"

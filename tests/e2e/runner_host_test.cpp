@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "shell/run_shell.h"
 
 namespace kalbosh {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 
 namespace kalbosh {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/platform/terminal_bytes_print.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/terminal_bytes_print.h"
 
 namespace kalbosh {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
-#include "tests/platform/audio_paced_play.h"
-#include "tests/platform/audio_signal_analysis.h"
+#include "tests/support/audio_paced_play.h"
+#include "tests/support/audio_signal_analysis.h"
 
 namespace kalbosh::testing {
 

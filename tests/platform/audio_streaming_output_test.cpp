@@ -14,8 +14,8 @@
 
 #include "platform/audio/pcm_sink.h"
 #include "platform/audio/streaming_sound_output.h"
-#include "tests/platform/audio_paced_play.h"
-#include "tests/platform/audio_signal_analysis.h"
+#include "tests/support/audio_paced_play.h"
+#include "tests/support/audio_signal_analysis.h"
 
 namespace kalbosh {
 namespace {

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/audio/speaker_synth.h"
-#include "tests/platform/audio_signal_analysis.h"
+#include "tests/support/audio_signal_analysis.h"
 
 namespace kalbosh {
 namespace {

@@ -1,14 +1,14 @@
 // The browser page's key presses, as KeyboardEvent reports them, reach the program as the keys
 // a PC keyboard gives for the same presses.
 
-#include "platform/web/browser_key.h"
+#include "platform/keys/browser_key.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "tests/platform/pc_key_print.h"
+#include "tests/support/pc_key_print.h"
 
 namespace kalbosh {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/bios_key.h"
-#include "tests/platform/pc_key_print.h"
+#include "tests/support/bios_key.h"
+#include "tests/support/pc_key_print.h"
 
 namespace kalbosh {
 namespace {

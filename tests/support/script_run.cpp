@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/headless/headless_runner.h"
+#include "hosts/headless/headless_runner.h"
 
 namespace kalbosh::testing {
 namespace {

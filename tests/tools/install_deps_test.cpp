@@ -1,4 +1,4 @@
-// tools/install-deps.sh against stand-ins for dpkg-query, apt-cache and apt-get: the sound
+// scripts/install-deps.sh against stand-ins for dpkg-query, apt-cache and apt-get: the sound
 // library under either of its names, and no apt-get at all when everything is installed.
 
 #include <gtest/gtest.h>
@@ -47,9 +47,10 @@ class InstallDeps : public ::testing::TestWithParam<DepsCase> {
          "p=$2\necho \"$p:\"\necho '  Installed: (none)'\ncase \" " + s.notOffered +
              " \" in *\" $p \"*) echo '  Candidate: (none)';; *) echo '  Candidate: 1.0-1';; esac\n");
     stub("apt-get", "echo \"$*\" >> " + log + "\n");
-    const auto r = runIn(dir.path(), "PATH=" + quoted(dir / "bin") + ":$PATH " +
-                                         quoted(fs::path(KALBOSH_SOURCE_DIR) / "tools" / "install-deps.sh") +
-                                         " 2>/dev/null");
+    const auto r =
+        runIn(dir.path(), "PATH=" + quoted(dir / "bin") + ":$PATH " +
+                              quoted(fs::path(KALBOSH_SOURCE_DIR) / "scripts" / "install-deps.sh") +
+                              " 2>/dev/null");
     EXPECT_EQ(r.status, 0);
     return readFile(dir / "apt-get.log");
   }

@@ -12,7 +12,7 @@ const puppeteer = require('puppeteer-core');
 
 const repo = path.resolve(__dirname, '../..');
 const siteDir = process.env.KALBOSH_SITE_DIR || path.join(repo, 'build-web/site');
-const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/platform/headless/kalbosh-headless');
+const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/hosts/headless/kalbosh-headless');
 const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/share/kalbosh');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -41,7 +41,7 @@ function findChromium() {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
     } catch {}
   }
-  throw new Error('no chromium on PATH and KALBOSH_CHROMIUM not set (tools/install-deps.sh installs it)');
+  throw new Error('no chromium on PATH and KALBOSH_CHROMIUM not set (scripts/install-deps.sh installs it)');
 }
 
 async function launchBrowser() {

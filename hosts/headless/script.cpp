@@ -1,0 +1,189 @@
+#include "hosts/headless/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/keys/pc_key_map.h"
+
+namespace kalbosh {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<int> number(std::string_view s) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+// Keys with a fixed name, lower-cased, as the PC key map gives them.
+const std::map<std::string, PcKey>& namedKeys() {
+  static const std::map<std::string, PcKey> table = [] {
+    const std::map<std::string, KeyName> named{
+        {"enter", KeyName::enter}, {"esc", KeyName::esc},     {"backspace", KeyName::backspace},
+        {"tab", KeyName::tab},     {"up", KeyName::up},       {"down", KeyName::down},
+        {"left", KeyName::left},   {"right", KeyName::right}, {"home", KeyName::home},
+        {"end", KeyName::end},     {"pgup", KeyName::pageUp}, {"pgdn", KeyName::pageDown},
+        {"ins", KeyName::insert},  {"del", KeyName::del},
+    };
+    const std::pair<const char*, unsigned> modifiers[] = {
+        {"", 0}, {"shift+", modifier::shift}, {"ctrl+", modifier::ctrl}, {"alt+", modifier::alt}};
+    std::map<std::string, PcKey> t;
+    auto add = [&t](const std::string& name, KeyStroke stroke) { t[name] = pcKeyFor(stroke).value(); };
+    for (const auto& [name, key] : named) add(name, {key});
+    add("space", {KeyName::character, U' '});
+    add("ctrlbreak", {KeyName::pause, 0, 0, modifier::ctrl});
+    // The modified named keys the runner knows, those without a code among them.
+    for (const char* name : {"shift+tab", "ctrl+left", "ctrl+right", "ctrl+home", "ctrl+end", "ctrl+pgup",
+                             "ctrl+pgdn", "ctrl+up", "ctrl+down", "alt+up", "alt+down", "alt+left",
+                             "alt+right", "alt+esc", "alt+backspace"}) {
+      const std::string_view n = name;
+      const std::size_t plus = n.find('+');
+      for (const auto& [prefix, bits] : modifiers)
+        if (n.substr(0, plus + 1) == prefix)
+          add(name, {named.at(std::string(n.substr(plus + 1))), 0, 0, bits});
+    }
+    for (int n = 1; n <= 12; ++n)
+      for (const auto& [prefix, bits] : modifiers)
+        add(prefix + ("f" + std::to_string(n)), {KeyName::function, 0, n, bits});
+    for (char32_t c = U'a'; c <= U'z'; ++c) {
+      const std::string letter(1, static_cast<char>(c));
+      add("ctrl+" + letter, {KeyName::character, c, 0, modifier::ctrl});
+      add("alt+" + letter, {KeyName::character, c, 0, modifier::alt});
+    }
+    for (char32_t d = U'0'; d <= U'9'; ++d)
+      add("alt+" + std::string(1, static_cast<char>(d)), {KeyName::character, d, 0, modifier::alt});
+    return t;
+  }();
+  return table;
+}
+
+std::optional<TimeOfDay> parseClock(std::string_view s) {
+  // HH:MM:SS.hh
+  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') return std::nullopt;
+  auto h = number(s.substr(0, 2)), m = number(s.substr(3, 2)), sec = number(s.substr(6, 2)),
+       hh = number(s.substr(9, 2));
+  if (!h || !m || !sec || !hh || *h > 23 || *m > 59 || *sec > 59) return std::nullopt;
+  return TimeOfDay{*h, *m, *sec, *hh};
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    std::size_t start = i;
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<PcKey> keyFromName(std::string_view name) {
+  if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c > 32 && c < 127) return PcKey::character(c);
+    return std::nullopt;
+  }
+  if (name.substr(0, 5) == "Code:") {
+    auto n = number(name.substr(5));
+    if (!n || *n < 1 || *n > 255) return std::nullopt;
+    return PcKey::character(static_cast<std::uint8_t>(*n));
+  }
+  const auto& table = namedKeys();
+  auto it = table.find(lower(name));
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error) {
+  std::vector<ScriptCommand> commands;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  int lineNumber = 0;
+  auto fail = [&](std::string message) {
+    error = ScriptError{lineNumber, std::move(message)};
+    return std::vector<ScriptCommand>{};
+  };
+  while (std::getline(in, raw)) {
+    ++lineNumber;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string_view line = raw;
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    line.remove_prefix(first);
+    const auto space = line.find_first_of(" \t");
+    const std::string_view verb = line.substr(0, space);
+    std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+
+    ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}, {}};
+    if (verb == "type") {
+      cmd.kind = ScriptCommand::Kind::key;
+      for (char c : rest) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126) return fail("type takes printable ASCII only");
+        cmd.keys.push_back(PcKey::character(u));
+      }
+      commands.push_back(std::move(cmd));
+      continue;
+    }
+    // Elsewhere a word that is a lone # starts a comment.
+    std::vector<std::string_view> args = words(rest);
+    if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end())
+      args.erase(hash, args.end());
+
+    if (verb == "key") {
+      cmd.kind = ScriptCommand::Kind::key;
+      if (args.empty()) return fail("key needs at least one key name");
+      for (auto name : args) {
+        auto key = keyFromName(name);
+        if (!key) return fail("unknown key name '" + std::string(name) + "'");
+        cmd.keys.push_back(*key);
+      }
+    } else if (verb == "wait") {
+      cmd.kind = ScriptCommand::Kind::wait;
+      std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
+      if (!ms || *ms < 0) return fail("wait takes a whole number of milliseconds");
+      cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
+    } else if (verb == "sound") {
+      cmd.kind = ScriptCommand::Kind::sound;
+      if (args.size() != 1) return fail("sound takes the name of a WAV file");
+      cmd.file = std::string(args[0]);
+    } else if (verb == "png") {
+      cmd.kind = ScriptCommand::Kind::png;
+      if (args.size() != 1) return fail("png takes the name of a PNG file");
+      cmd.file = std::string(args[0]);
+    } else if (verb == "clock") {
+      cmd.kind = ScriptCommand::Kind::clock;
+      std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;
+      if (!t) return fail("clock takes a time of day as HH:MM:SS.hh");
+      cmd.time = *t;
+    } else {
+      static const std::map<std::string_view, ScriptCommand::Kind> bare{
+          {"idle", ScriptCommand::Kind::idle},       {"screen", ScriptCommand::Kind::screen},
+          {"attrs", ScriptCommand::Kind::attrs},     {"cursor", ScriptCommand::Kind::cursor},
+          {"palette", ScriptCommand::Kind::palette}, {"tones", ScriptCommand::Kind::tones}};
+      auto it = bare.find(verb);
+      if (it == bare.end()) return fail("unknown command '" + std::string(verb) + "'");
+      if (!args.empty()) return fail(std::string(verb) + " takes no arguments");
+      cmd.kind = it->second;
+    }
+    commands.push_back(std::move(cmd));
+  }
+  return commands;
+}
+
+}  // namespace kalbosh

@@ -1,0 +1,307 @@
+#include "hosts/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "console/ega_palette.h"
+#include "console/page.h"
+
+namespace kalbosh {
+namespace {
+
+constexpr bool looksBlank(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
+// The full block shows no background; a blank shows no foreground. Leaving the unseen colour
+// alone saves colour changes, which matters most for palette flicker in 24-bit colour.
+constexpr bool looksFull(std::uint8_t code) { return code == 219; }
+
+bool looksSame(const ShownCell& a, const ShownCell& b) {
+  if (a.code != b.code) return false;
+  if (!looksBlank(a.code) && a.fg != b.fg) return false;
+  if (!looksFull(a.code) && a.bg != b.bg) return false;
+  return true;
+}
+
+void appendNumber(std::string& out, unsigned n) {
+  char buf[12];
+  int len = std::snprintf(buf, sizeof buf, "%u", n);
+  out.append(buf, static_cast<std::size_t>(len));
+}
+
+void appendHex2(std::string& out, unsigned v) {
+  static constexpr char digits[] = "0123456789abcdef";
+  out.push_back(digits[(v >> 4) & 15]);
+  out.push_back(digits[v & 15]);
+}
+
+std::uint32_t colourKey(ColourStrategy strategy, const std::array<std::uint8_t, 16>& palette,
+                        int colourNumber) {
+  if (strategy == ColourStrategy::trueColour) return egaRgb(palette[colourNumber]);
+  return terminalIndexOf(colourNumber);
+}
+
+ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& palette,
+                    ColourStrategy strategy, int index, bool blinkVisible) {
+  std::uint8_t code = view.page[index * 2];
+  std::uint8_t attr = view.page[index * 2 + 1];
+  if ((attr & 0x80) && !blinkVisible) code = 32;
+  if (looksBlank(code)) code = 32;
+  return {code, colourKey(strategy, palette, attr & 15), colourKey(strategy, palette, (attr >> 4) & 7)};
+}
+
+void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t fg) {
+  switch (strategy) {
+    case ColourStrategy::trueColour:
+      out += "38;2;";
+      appendNumber(out, (fg >> 16) & 255);
+      out += ';';
+      appendNumber(out, (fg >> 8) & 255);
+      out += ';';
+      appendNumber(out, fg & 255);
+      break;
+    case ColourStrategy::indexedPalette:
+      appendNumber(out, fg < 8 ? 30 + fg : 90 + fg - 8);
+      break;
+    case ColourStrategy::linuxPalette:
+      // The Linux console takes its bright colours from the bold attribute.
+      out += fg < 8 ? "22;" : "1;";
+      appendNumber(out, 30 + fg % 8);
+      break;
+  }
+}
+
+void appendBackground(std::string& out, ColourStrategy strategy, std::uint32_t bg) {
+  if (strategy == ColourStrategy::trueColour) {
+    out += "48;2;";
+    appendNumber(out, (bg >> 16) & 255);
+    out += ';';
+    appendNumber(out, (bg >> 8) & 255);
+    out += ';';
+    appendNumber(out, bg & 255);
+  } else {
+    appendNumber(out, 40 + bg % 8);
+  }
+}
+
+// Colour changes the cell needs, given what the terminal is set to.
+void appendColours(std::string& out, FrontBuffer& front, ColourStrategy strategy, const ShownCell& cell) {
+  bool setFg = !looksBlank(cell.code) && (!front.fgKnown || front.fg != cell.fg);
+  bool setBg = !looksFull(cell.code) && (!front.bgKnown || front.bg != cell.bg);
+  if (!setFg && !setBg) return;
+  out += "\x1b[";
+  if (setFg) {
+    appendForeground(out, strategy, cell.fg);
+    front.fg = cell.fg;
+    front.fgKnown = true;
+  }
+  if (setBg) {
+    if (setFg) out += ';';
+    appendBackground(out, strategy, cell.bg);
+    front.bg = cell.bg;
+    front.bgKnown = true;
+  }
+  out += 'm';
+}
+
+void appendMove(std::string& out, FrontBuffer& front, int row, int column) {
+  if (front.cursorRow == row && front.cursorColumn == column) return;
+  std::string absolute = "\x1b[";
+  appendNumber(absolute, static_cast<unsigned>(row + 1));
+  absolute += ';';
+  appendNumber(absolute, static_cast<unsigned>(column + 1));
+  absolute += 'H';
+  if (front.cursorRow >= 0 && front.cursorRow + 1 == row && front.cursorColumn >= 0) {
+    // The start of the next row: a line feed is shorter than a move, and clears a pending wrap.
+    std::string next = "\r\n";
+    if (column > 1) {
+      next += "\x1b[";
+      appendNumber(next, static_cast<unsigned>(column));
+      next += 'C';
+    } else if (column == 1) {
+      next += "\x1b[C";
+    }
+    if (next.size() < absolute.size()) absolute = next;
+  }
+  if (front.cursorRow == row && front.cursorColumn >= 0 && front.cursorColumn < column) {
+    std::string forward = "\x1b[";
+    if (column - front.cursorColumn > 1)
+      appendNumber(forward, static_cast<unsigned>(column - front.cursorColumn));
+    forward += 'C';
+    if (forward.size() < absolute.size()) absolute = forward;
+  }
+  out += absolute;
+  front.cursorRow = row;
+  front.cursorColumn = column;
+}
+
+}  // namespace
+
+void invalidate(FrontBuffer& front) {
+  front.cellsKnown = false;
+  front.paletteKnown = false;
+  front.cursorRow = front.cursorColumn = -1;
+  front.fgKnown = front.bgKnown = false;
+}
+
+std::uint8_t terminalIndexOf(int colourNumber) {
+  // The PC numbers blue 1 and red 4; the terminal numbers them the other way round.
+  static constexpr std::uint8_t ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return static_cast<std::uint8_t>(ansi[colourNumber & 7] + (colourNumber & 8));
+}
+
+std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour) {
+  std::string out;
+  std::uint32_t rgb = egaRgb(displayColour);
+  unsigned index = terminalIndexOf(colourNumber);
+  if (strategy == ColourStrategy::indexedPalette) {
+    out += "\x1b]4;";
+    appendNumber(out, index);
+    out += ";rgb:";
+    appendHex2(out, (rgb >> 16) & 255);
+    out += '/';
+    appendHex2(out, (rgb >> 8) & 255);
+    out += '/';
+    appendHex2(out, rgb & 255);
+    out += "\x1b\\";
+  } else if (strategy == ColourStrategy::linuxPalette) {
+    out += "\x1b]P";
+    out += "0123456789abcdef"[index];
+    appendHex2(out, (rgb >> 16) & 255);
+    appendHex2(out, (rgb >> 8) & 255);
+    appendHex2(out, rgb & 255);
+  }
+  return out;
+}
+
+std::string renderClear(FrontBuffer& front, ColourStrategy strategy) {
+  front.cellsKnown = false;
+  front.fgKnown = front.bgKnown = false;
+  switch (strategy) {
+    case ColourStrategy::indexedPalette:
+      return "\x1b[0;48;5;16m\x1b[2J";  // 16 is black and outside the 16 entries set with OSC 4
+    case ColourStrategy::trueColour:
+      return "\x1b[0;48;2;0;0;0m\x1b[2J";
+    case ColourStrategy::linuxPalette:
+      break;
+  }
+  return "\x1b[0;40m\x1b[2J";
+}
+
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
+                        PagePlacement placement) {
+  std::string out;
+  if (front.cellsKnown) {
+    // Cells are compared in the colours they were sent in: a palette change alone (the
+    // flicker) is never a reason to repaint everything.
+    const auto& sentPalette = front.paletteKnown ? front.palette : view.palette;
+    int changed = 0;
+    for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
+      if (!looksSame(front.cells[index], shownCell(view, sentPalette, strategy, index, view.blinkVisible)))
+        ++changed;
+    if (changed > kWholeRedrawCells) out += renderClear(front, strategy);
+  }
+  if (strategy == ColourStrategy::trueColour) {
+    front.palette = view.palette;  // what the cells are sent in
+    front.paletteKnown = true;
+  } else {
+    for (int n = 0; n < 16; ++n) {
+      if (front.paletteKnown && front.palette[n] == view.palette[n]) continue;
+      out += paletteSequence(strategy, n, view.palette[n]);
+      front.palette[n] = view.palette[n];
+    }
+    front.paletteKnown = true;
+  }
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      int index = row * kColumns + column;
+      ShownCell cell = shownCell(view, view.palette, strategy, index, view.blinkVisible);
+      if (front.cellsKnown && looksSame(front.cells[index], cell)) continue;
+      appendMove(out, front, placement.top + row, placement.left + column);
+      appendColours(out, front, strategy, cell);
+      appendGlyphUtf8(out, cell.code);
+      front.cells[index] = cell;
+      ++front.cursorColumn;
+    }
+  }
+  front.cellsKnown = true;
+  // The next write most likely goes to the cursor, in that cell's colours (a typed letter over
+  // its placeholder): leaving them set now keeps the next frame to a move and a glyph.
+  if (!out.empty() && view.cursorRow >= 1 && view.cursorRow <= kRows && view.cursorColumn >= 1 &&
+      view.cursorColumn <= kColumns) {
+    ShownCell next = shownCell(view, view.palette, strategy,
+                               (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
+    next.code = 'x';  // both colours matter for whatever comes
+    appendColours(out, front, strategy, next);
+  }
+  if (out.size() >= kSynchronizedFrameBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  return out;
+}
+
+bool pageFits(int rows, int columns) { return rows >= kRows && columns >= kColumns; }
+
+PagePlacement placePage(int rows, int columns) {
+  return {std::max(0, (rows - kRows) / 2), std::max(0, (columns - kColumns) / 2)};
+}
+
+std::string renderSizeNotice(int rows, int columns) {
+  std::string message = "Kalbosh needs a terminal of at least 80 columns by 25 rows; this one has " +
+                        std::to_string(columns) + " by " + std::to_string(rows) +
+                        ". Please make the window bigger.";
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  int width = std::max(columns, 1);
+  int line = 0;
+  std::size_t pos = 0;
+  while (pos < message.size() && line < std::max(rows, 1)) {
+    std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(width), message.size() - pos);
+    if (pos + take < message.size()) {
+      std::size_t blank = message.rfind(' ', pos + take);
+      if (blank != std::string::npos && blank > pos) take = blank - pos;
+    }
+    out += "\x1b[";
+    out += std::to_string(line + 1);
+    out += ";1H";
+    out.append(message, pos, take);
+    pos += take;
+    while (pos < message.size() && message[pos] == ' ') ++pos;
+    ++line;
+  }
+  return out;
+}
+
+std::string renderFinalPage(const ScreenView& view, ColourStrategy strategy) {
+  // The palette is back to its defaults when the page is handed back; the terminal's own
+  // palette is restored too, so the colours go out as 24-bit values where the terminal can
+  // show them.
+  ColourStrategy lineStrategy =
+      strategy == ColourStrategy::linuxPalette ? ColourStrategy::linuxPalette : ColourStrategy::trueColour;
+  auto rowShowsSomething = [&](int row) {
+    for (int column = 0; column < kColumns; ++column) {
+      int index = row * kColumns + column;
+      std::uint8_t attr = view.page[index * 2 + 1];
+      if (!looksBlank(view.page[index * 2])) return true;
+      if (egaRgb(kDefaultPalette[(attr >> 4) & 7]) != 0) return true;
+    }
+    return false;
+  };
+  int cursorRow = view.cursorColumn > kColumns ? std::min(view.cursorRow + 1, 24) : view.cursorRow;
+  int lastRow = cursorRow - 1;  // 1-based: the rows above the cursor at least
+  for (int row = kRows; row > lastRow; --row)
+    if (rowShowsSomething(row - 1)) {
+      lastRow = row;
+      break;
+    }
+  std::string out;
+  for (int row = 0; row < lastRow; ++row) {
+    FrontBuffer state;
+    out += "\x1b[0m";
+    for (int column = 0; column < kColumns; ++column) {
+      ShownCell cell = shownCell(view, kDefaultPalette, lineStrategy, row * kColumns + column, true);
+      appendColours(out, state, lineStrategy, cell);
+      appendGlyphUtf8(out, cell.code);
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
+}  // namespace kalbosh

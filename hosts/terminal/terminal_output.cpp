@@ -1,0 +1,118 @@
+#include "hosts/terminal/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/clock/monotonic_clock.h"
+
+namespace kalbosh {
+
+namespace {
+
+// A pty that says it is writable may still refuse a big write while a few bytes fit: the write
+// is halved until something goes in, rather than polling in a circle.
+constexpr std::size_t kSmallestWrite = 1;
+
+// Non-blocking for the length of one write, so that nothing waits inside write() where a signal
+// taken by another thread could not reach it.
+class NonBlockingWrites {
+ public:
+  explicit NonBlockingWrites(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlockingWrites() {
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlockingWrites(const NonBlockingWrites&) = delete;
+  NonBlockingWrites& operator=(const NonBlockingWrites&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+bool hungUp(short revents) { return revents & (POLLERR | POLLHUP | POLLNVAL); }
+
+}  // namespace
+
+WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
+  NonBlockingWrites nonBlocking(fd);
+  std::size_t done = 0;
+  std::size_t chunk = bytes.size();
+  bool saidWritable = false;
+  while (done < bytes.size()) {
+    if (wait.stop && wait.stop()) return WriteOutcome::interrupted;
+    ssize_t n = write(fd, bytes.data() + done, std::min(chunk, bytes.size() - done));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      chunk = bytes.size();
+      saidWritable = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (saidWritable && chunk > kSmallestWrite) {
+        chunk = std::max(kSmallestWrite, chunk / 2);
+        continue;
+      }
+      // Slow is not gone: wait for room, a signal or keys, for as long as it takes. Only a
+      // terminal that claims room and takes not one byte gets a pause, not a busy loop.
+      pollfd p[3] = {{fd, POLLOUT, 0}, {wait.wakeFd, POLLIN, 0}, {wait.inputFd, POLLIN, 0}};
+      int r = poll(p, 3, saidWritable ? 20 : -1);
+      if (r < 0 && errno != EINTR) return WriteOutcome::gone;
+      if (r <= 0) continue;
+      if (hungUp(p[0].revents)) return WriteOutcome::gone;
+      if (p[1].revents & POLLIN) {
+        char drained[64];
+        while (read(wait.wakeFd, drained, sizeof drained) > 0) {
+        }
+      }
+      if ((p[2].revents & (POLLIN | POLLHUP | POLLERR)) && wait.readInput) wait.readInput();
+      saidWritable = p[0].revents & POLLOUT;
+      continue;
+    }
+    return WriteOutcome::gone;  // EIO, EPIPE, or a write of nothing
+  }
+  return WriteOutcome::written;
+}
+
+std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadlineMs, int flagsAfter) noexcept {
+  const int saved = errno;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::int64_t endMs = monotonicNs() / 1'000'000 + deadlineMs;
+  std::size_t done = 0;
+  std::size_t chunk = size;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, std::min(chunk, size - done));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      chunk = size;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // gone: nothing more to do
+    if (chunk > kSmallestWrite) {
+      chunk = std::max(kSmallestWrite, chunk / 2);
+      continue;
+    }
+    const std::int64_t leftMs = endMs - monotonicNs() / 1'000'000;
+    if (leftMs <= 0) break;
+    pollfd p{fd, POLLOUT, 0};
+    int r = poll(&p, 1, static_cast<int>(std::min<std::int64_t>(leftMs, 20)));
+    if (r > 0 && hungUp(p.revents)) break;
+    if (r > 0) chunk = size;
+  }
+  if (flagsAfter >= 0)
+    fcntl(fd, F_SETFL, flagsAfter);
+  else if (flags >= 0)
+    fcntl(fd, F_SETFL, flags);
+  errno = saved;
+  return done;
+}
+
+}  // namespace kalbosh

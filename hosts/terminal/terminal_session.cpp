@@ -1,0 +1,422 @@
+#include "hosts/terminal/terminal_session.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "console/keyboard.h"
+#include "hosts/terminal/terminal_output.h"
+#include "hosts/terminal/terminal_signals.h"
+
+namespace kalbosh {
+namespace {
+
+// Terminals that answer nothing at all still answer within this, or never.
+constexpr std::int64_t kQueryTimeoutNs = 250'000'000;
+
+constexpr const char* kAlternateScreen = "\x1b[?1049h\x1b[?25l";
+constexpr const char* kKittyPush = "\x1b[>1u";  // disambiguate: Esc and modified keys as CSI u
+constexpr const char* kKittyPop = "\x1b[<u";
+
+bool stopWriting() { return pendingTermination() != 0; }
+
+termios rawFrom(const termios& t) {
+  termios raw = t;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalSession::unusableReason() {
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  return std::nullopt;
+}
+
+TerminalSession::TerminalSession(PaceListener paced) : paced_(std::move(paced)) {}
+
+TerminalSession::~TerminalSession() {
+  if (opened_ && !restored_) {
+    try {
+      restore(nullptr);
+    } catch (...) {
+    }
+  }
+}
+
+std::uint64_t TerminalSession::nowMs() const { return static_cast<std::uint64_t>(monotonicNs() / 1'000'000); }
+
+std::string TerminalSession::enterBytes() const {
+  std::string s = kAlternateScreen;
+  if (decoder_.kittyProtocol) s += kKittyPush;
+  return s;
+}
+
+// Everything but the final page: back to the terminal's own palette, keyboard, screen and cursor.
+std::string TerminalSession::leaveBytes() const {
+  std::string s = "\x18\x1b[?2026l\x1b[0m";  // CAN ends any sequence a signal cut short
+  if (decoder_.kittyProtocol) s += kKittyPop;
+  if (strategy_ == ColourStrategy::indexedPalette) s += "\x1b]104\x1b\\";
+  if (strategy_ == ColourStrategy::linuxPalette) s += "\x1b]R";
+  s += "\x1b[?1049l\x1b[?25h";
+  return s;
+}
+
+void TerminalSession::send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  switch (writeAll(out_, bytes, writeWait())) {
+    case WriteOutcome::written:
+      return;
+    case WriteOutcome::interrupted:
+      if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+      // Given back for a stop meanwhile: the rest would land on the normal screen, and the
+      // way back in draws the whole page again anyway.
+      return;
+    case WriteOutcome::gone:
+      throw TerminalGone{};
+  }
+}
+
+// While the terminal takes nothing, keys are still read (and kept) and signals still heard.
+WriteWait TerminalSession::writeWait() {
+  return {signalWakeFd(), in_, [] { return stopWriting() || leftForSuspension(); }, [this] { readInput(); }};
+}
+
+void TerminalSession::open() {
+  if (tcgetattr(in_, &saved_) != 0) throw TerminalGone{};
+  const char* term = std::getenv("TERM");
+  linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+  installTerminalSignals(in_, saved_);
+  setEmergencyRestoreBytes(leaveBytes());
+  termios raw = rawFrom(saved_);
+  if (tcsetattr(in_, TCSANOW, &raw) != 0) throw TerminalGone{};
+  opened_ = true;
+  send(kAlternateScreen);
+  startUpQueries();
+  setEmergencyRestoreBytes(leaveBytes());
+  measure();
+  send(renderClear(front_, strategy_));
+  deliverNs_ = monotonicNs();  // keys typed during the queries are the program's at once
+}
+
+void TerminalSession::startUpQueries() {
+  // The kitty keyboard query and the palette query go first; the device attributes query is
+  // answered by every terminal, so its answer says that no other answer is coming.
+  std::string queries;
+  if (!linuxConsole_) queries += "\x1b[?u\x1b]4;0;?\x1b\\";
+  queries += "\x1b[c";
+  send(queries);
+  bool kitty = false, palette = false, done = false;
+  std::int64_t deadline = monotonicNs() + kQueryTimeoutNs;
+  while (!done && monotonicNs() < deadline) {
+    pollfd p{in_, POLLIN, 0};
+    int waitMs = static_cast<int>(std::max<std::int64_t>(1, (deadline - monotonicNs()) / 1'000'000));
+    int r = poll(&p, 1, waitMs);
+    if (r < 0 && errno == EINTR) {
+      if (pendingTermination()) throw TerminalSignalled{pendingTermination()};
+      continue;
+    }
+    if (r <= 0) continue;
+    readInput();
+    for (const std::string& reply : replies_) {
+      if (reply.size() < 3) continue;
+      if (reply.rfind("\x1b]4;", 0) == 0) palette = true;
+      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') kitty = true;
+      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') done = true;
+    }
+    replies_.clear();
+  }
+  if (linuxConsole_)
+    strategy_ = ColourStrategy::linuxPalette;
+  else
+    strategy_ = palette ? ColourStrategy::indexedPalette : ColourStrategy::trueColour;
+  if (kitty) {
+    decoder_.kittyProtocol = true;
+    send(kKittyPush);
+  }
+}
+
+void TerminalSession::readInput() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n > 0) {
+      decodeBytes(decoder_, std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), decoded_, &replies_);
+      takeJobControlKeys();
+      keepDecoded(monotonicNs());
+      if (static_cast<std::size_t>(n) < sizeof buf) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    throw TerminalGone{};  // end of input or an error: the terminal has hung up
+  }
+}
+
+// Raw mode turns the terminal's own Ctrl-C and Ctrl-Z into keys; they do what they do in any
+// other program instead of reaching the game. Ctrl-Break stays a key of the console's.
+void TerminalSession::takeJobControlKeys() {
+  constexpr PcKey ctrlC = PcKey::character(3), ctrlZ = PcKey::character(26);
+  for (std::size_t i = 0; i < decoded_.size();) {
+    if (decoded_[i] != ctrlC && decoded_[i] != ctrlZ) {
+      ++i;
+      continue;
+    }
+    const int sig = decoded_[i] == ctrlC ? SIGINT : SIGTSTP;
+    decoded_.erase(decoded_.begin() + static_cast<std::ptrdiff_t>(i));
+    signalForegroundJob(sig);   // a stop happens right here, until SIGCONT
+    if (sig == SIGINT) return;  // the rest is not for the game
+  }
+}
+
+void TerminalSession::keepDecoded(Nanoseconds at) {
+  for (const PcKey& k : decoded_) keys_.push_back({k, at});
+  decoded_.clear();
+}
+
+void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
+  for (;;) {
+    handleSignals();
+    if (untilKey && !keys_.empty()) return;
+    std::int64_t now = monotonicNs();
+    std::int64_t wake = deadlineNs;
+    if (auto d = decodeDeadline(decoder_)) wake = std::min(wake, static_cast<std::int64_t>(*d) * 1'000'000);
+    if (now >= wake) {
+      decodeTimeout(decoder_, nowMs(), decoded_);
+      keepDecoded(now);
+      if (now >= deadlineNs) return;
+      continue;
+    }
+    timespec timeout{static_cast<time_t>((wake - now) / 1'000'000'000),
+                     static_cast<long>((wake - now) % 1'000'000'000)};
+    pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    int r = ppoll(p, 2, &timeout, nullptr);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw TerminalGone{};
+    }
+    if (p[1].revents) drainSignalWake();
+    if (p[0].revents & POLLIN) {
+      readInput();
+      replies_.clear();
+    } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      throw TerminalGone{};
+    }
+  }
+}
+
+void TerminalSession::measure() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    columns_ = ws.ws_col;
+  } else {
+    rows_ = kRows;
+    columns_ = kColumns;
+  }
+}
+
+void TerminalSession::handleSignals() {
+  if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+  bool repaintNeeded = false;
+  if (const std::optional<Nanoseconds> stopped = resumeIfContinued()) {
+    if (clockStarted_) standStill(clock_, woke_, *stopped);
+    repaintNeeded = true;
+  }
+  if (takeResized()) {
+    measure();
+    repaintNeeded = true;
+  }
+  if (!repaintNeeded) return;
+  if (!pageFits(rows_, columns_)) {
+    waitWhileTooSmall();
+  } else {
+    repaint();
+  }
+}
+
+std::optional<Nanoseconds> TerminalSession::resumeIfContinued() {
+  if (!takeContinued()) return std::nullopt;
+  // Whoever had the terminal meanwhile may have changed it.
+  termios raw = rawFrom(saved_);
+  tcsetattr(in_, TCSANOW, &raw);
+  if (takeLeftForSuspension()) send(enterBytes());
+  return takeStoppedNs();
+}
+
+void TerminalSession::repaint() {
+  invalidate(front_);
+  std::string bytes = renderClear(front_, strategy_);
+  if (haveView_) bytes += renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_));
+  send(bytes);
+}
+
+// Machine time stands still while the window is too small: the clock is moved on by the wait.
+void TerminalSession::waitWhileTooSmall() {
+  std::int64_t start = monotonicNs();
+  send(renderSizeNotice(rows_, columns_));
+  invalidate(front_);
+  while (!pageFits(rows_, columns_)) {
+    pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    int r = poll(p, 2, -1);
+    if (r < 0 && errno != EINTR) throw TerminalGone{};
+    if (int sig = pendingTermination()) throw TerminalSignalled{sig};
+    if (r > 0 && p[1].revents) drainSignalWake();
+    if (r > 0 && (p[0].revents & POLLIN)) {
+      readInput();
+      // Kept for the game, which goes on once the window fits; its queue takes no more.
+      if (keys_.size() > kKeyQueueCapacity)
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kKeyQueueCapacity), keys_.end());
+      replies_.clear();
+    } else if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      throw TerminalGone{};
+    }
+    bool changed = takeResized();
+    if (resumeIfContinued()) changed = true;  // the whole wait stands still already
+    if (changed) {
+      measure();
+      if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
+    }
+  }
+  if (clockStarted_) standStill(clock_, woke_, monotonicNs() - start);
+  repaint();
+}
+
+void TerminalSession::present(const ScreenView& view, Cycles now) {
+  // Most frames show what the last one showed: a comparison is far cheaper than a render.
+  const bool samePage = haveView_ && view.palette == lastView_.palette &&
+                        std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
+  if (!samePage) lastChange_ = now;  // a blink phase is the console's doing, foreseen apart
+  bool same = samePage && front_.cellsKnown && view.blinkVisible == lastView_.blinkVisible;
+  if (same && pageFits(rows_, columns_)) {
+    handleSignals();
+    return;
+  }
+  std::memcpy(lastPage_.data(), view.page, kPageBytes);
+  lastView_ = view;
+  lastView_.page = lastPage_.data();
+  haveView_ = true;
+  handleSignals();
+  if (!pageFits(rows_, columns_)) {
+    waitWhileTooSmall();  // paints the page once it fits
+    return;
+  }
+  send(renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_)));
+}
+
+void TerminalSession::handBack(const ScreenView& view) { restore(&view); }
+
+void TerminalSession::restore(const ScreenView* finalView) {
+  if (!opened_ || restored_) return;
+  restored_ = true;
+  std::string bytes = leaveBytes();
+  if (finalView) {
+    // The cursor stands where the page's cursor is, so the prompt comes below the page.
+    std::string page = renderFinalPage(*finalView, strategy_);
+    std::size_t cut = bytes.rfind("\x1b[?25h");
+    bytes.insert(cut, page);
+  }
+  // A slow terminal gets the whole page; once a signal asks the program to end, the terminal
+  // has a short deadline, and what did not go in is cut for the bytes that give it back.
+  bool whole;
+  if (pendingTermination() == 0)
+    whole = writeAll(out_, bytes, {signalWakeFd(), -1, stopWriting, {}}) == WriteOutcome::written;
+  else
+    whole = writeWithin(out_, bytes.data(), bytes.size(), kRestoreDeadlineMs) == bytes.size();
+  if (!whole) {
+    const std::string leave = leaveBytes();
+    writeWithin(out_, leave.data(), leave.size(), kRestoreDeadlineMs);
+  }
+  tcsetattr(in_, TCSANOW, &saved_);
+  disarmTerminalSignals();
+}
+
+void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {
+  std::size_t n = 0;
+  for (; n < keys_.size() && keys_[n].at <= deliverNs_; ++n) out.push_back(keys_[n].key);
+  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+Nanoseconds TerminalSession::pace(Cycles now) {
+  const Nanoseconds real = monotonicNs();
+  if (!clockStarted_) {
+    clock_ = {now, real};
+    clockStarted_ = true;
+  }
+  // Time slept past on purpose is run through at full speed: it is no lag.
+  if (!skipped(dueNs(clock_, now), woke_)) boundLag(clock_, now, real);
+  const Nanoseconds due = dueNs(clock_, now);
+  if (paced_) paced_(now, due);
+  return due;
+}
+
+Cycles TerminalSession::reached(Cycles now) {
+  constexpr Cycles kNever = std::numeric_limits<Cycles>::max();  // frames call in often enough
+  const bool polled = std::exchange(keyPolled_, false);
+  const Nanoseconds due = pace(now);
+  if (skipped(due, woke_)) {
+    // Running through the time slept past: a key that came meanwhile is handed over at the
+    // first frame due at or after its arrival, as a paced run would have.
+    deliverNs_ = std::max(deliverNs_, due);
+    return kNever;
+  }
+  const Nanoseconds until =
+      keys_.empty() ? quietSleepUntil(clock_, {now, lastChange_, steadyUntil_, polled}) : due;
+  if (until > due) {
+    waitUntil(until, true);
+    const Nanoseconds real = monotonicNs();
+    if (real >= due) {
+      woke_ = real;
+      deliverNs_ = std::max(deliverNs_, due);
+      return kNever;
+    }
+    // A key came before this frame was due: the rest of the frame is paced as usual.
+  }
+  waitUntil(due, false);
+  deliverNs_ = std::max(deliverNs_, monotonicNs());
+  return kNever;
+}
+
+Cycles TerminalSession::keyWanted(Cycles) {
+  keyPolled_ = true;
+  return std::numeric_limits<Cycles>::max();
+}
+
+Cycles TerminalSession::idle(Cycles now, Cycles limit) {
+  keyPolled_ = false;  // this wait is paced here, not slept past at the frames
+  pace(now);
+  const Nanoseconds limitNs = dueNs(clock_, limit);
+  waitUntil(limitNs, true);
+  // Machine time follows real time while the program waits, up to the first key's arrival.
+  Nanoseconds until = std::min(monotonicNs(), limitNs);
+  if (!keys_.empty()) until = std::min(until, keys_.front().at);
+  deliverNs_ = std::max(deliverNs_, until);
+  return std::clamp(cyclesAt(clock_, until), now, limit);
+}
+
+TimeOfDay TerminalSession::timeOfDay(Cycles) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+}  // namespace kalbosh

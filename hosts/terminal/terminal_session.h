@@ -1,0 +1,122 @@
+#pragma once
+// The terminal while the program runs on it: raw mode, the alternate screen, the start-up
+// queries, input, pacing, and the hand-back. It is the Display, the KeySource and the Host of
+// the terminal program.
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/page.h"
+#include "console/ports.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/screen_renderer.h"
+#include "hosts/terminal/terminal_output.h"
+#include "platform/clock/pace_clock.h"
+#include "platform/clock/quiet_sleep.h"
+
+namespace kalbosh {
+
+// The terminal went away (hang-up, EIO, EPIPE): the program ends without drawing more.
+struct TerminalGone {};
+// A signal asked the program to end; main gives the terminal back, then dies of the signal.
+struct TerminalSignalled {
+  int signal;
+};
+
+class TerminalSession final : public Display, public KeySource, public Host {
+ public:
+  // Checks that standard input and output are a terminal; the message says what is wrong.
+  static std::optional<std::string> unusableReason();
+
+  // `paced` (may be empty) hears of every pacing, from reached() and idle().
+  explicit TerminalSession(PaceListener paced);
+  ~TerminalSession() override;  // gives the terminal back if nothing else did
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Raw mode, alternate screen, the queries, the choice of colour strategy.
+  void open();
+  // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
+  void restore(const ScreenView* finalView);
+
+  // The page last shown, if any: what an interrupted program leaves on the screen.
+  const ScreenView* lastView() const { return haveView_ ? &lastView_ : nullptr; }
+
+  // Display
+  void present(const ScreenView& view, Cycles now) override;
+  void handBack(const ScreenView& view) override;
+  // KeySource
+  void collect(Cycles now, std::vector<PcKey>& out) override;
+  // Host
+  Cycles reached(Cycles now) override;
+  Cycles keyWanted(Cycles now) override;
+  Cycles idle(Cycles now, Cycles limit) override;
+  void steadyUntil(Cycles until) override { steadyUntil_ = until; }
+  TimeOfDay timeOfDay(Cycles now) override;
+
+ private:
+  void send(const std::string& bytes);
+  void startUpQueries();
+  void readInput();
+  void takeJobControlKeys();
+  WriteWait writeWait();
+  // Moves the keys just decoded to those waiting, as read at `at`.
+  void keepDecoded(Nanoseconds at);
+  // Waits for input, signals or the deadline (monotonic ns); returns early on a key when asked.
+  void waitUntil(std::int64_t deadlineNs, bool untilKey);
+  void handleSignals();
+  // Back from a stop: raw mode again and, if the terminal was given back, the screen entered
+  // again. How long the process stood stopped, or nothing when it was not.
+  std::optional<Nanoseconds> resumeIfContinued();
+  // Starts the pace clock at the first call and keeps it from lagging; tells the listener when
+  // `now` is due, and returns that.
+  Nanoseconds pace(Cycles now);
+  void measure();
+  void repaint();
+  void waitWhileTooSmall();
+  std::uint64_t nowMs() const;
+  std::string leaveBytes() const;
+  std::string enterBytes() const;
+
+  PaceListener paced_;
+  int in_ = 0, out_ = 1;
+  termios saved_{};
+  bool opened_ = false, restored_ = false;
+  ColourStrategy strategy_ = ColourStrategy::trueColour;
+  bool linuxConsole_ = false;
+  int rows_ = 0, columns_ = 0;
+
+  KeyDecoder decoder_;
+  // Keys read and not yet handed over, each with the moment it was read; those read up to
+  // deliverNs_ are handed over at the next collect.
+  struct ReadKey {
+    PcKey key;
+    Nanoseconds at;
+  };
+  std::vector<ReadKey> keys_;
+  std::vector<PcKey> decoded_;
+  Nanoseconds deliverNs_ = 0;
+  std::vector<std::string> replies_;
+
+  FrontBuffer front_;
+  std::array<std::uint8_t, kPageBytes> lastPage_{};
+  ScreenView lastView_;
+  bool haveView_ = false;
+
+  PaceClock clock_;
+  bool clockStarted_ = false;
+  // Sleeping through frames that show nothing new: what the console foresees, whether the
+  // program polled for a key since the last frame, the last frame whose page or palette
+  // changed, and when the last such sleep ended.
+  Cycles steadyUntil_ = 0;
+  bool keyPolled_ = false;
+  Cycles lastChange_ = 0;
+  Nanoseconds woke_ = kNeverWoke;
+};
+
+}  // namespace kalbosh

@@ -1,0 +1,113 @@
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "hosts/web/page_bridge.h"
+
+namespace kalbosh {
+
+namespace {
+constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+// How far a quiet polling loop may run ahead of real time before the page sleeps; it sleeps
+// half of it, so a title that polls for keys wakes four times a second.
+constexpr double kQuietLeadMs = 500;
+
+Nanoseconds pageNowNs() { return static_cast<Nanoseconds>(pageNowMs() * 1e6); }
+}  // namespace
+
+double WebHost::dueMs(Cycles at) const { return static_cast<double>(dueNs(pace_, at)) / 1e6; }
+
+Cycles WebHost::cyclesAt(double ms) const {
+  return kalbosh::cyclesAt(pace_, static_cast<Nanoseconds>(ms * 1e6));
+}
+
+void WebHost::keepPace(Cycles now) {
+  const Nanoseconds real = pageNowNs();
+  if (!started_) {
+    pace_ = {now, real};
+    started_ = true;
+  }
+  boundLag(pace_, now, real);
+  sound_.sync(now, dueMs(now));
+}
+
+// Nothing was seen or heard while machine time ran ahead, so the lead can go unnoticed.
+void WebHost::dropLead(Cycles now) {
+  const Nanoseconds real = pageNowNs();
+  if (quiet_ && dueNs(pace_, now) > real) {
+    pace_ = {now, real};
+    sound_.sync(now, dueMs(now));
+  }
+}
+
+void WebHost::sleepUntil(double untilMs, bool untilKey) {
+  while (sound_.busy()) {
+    sound_.feed();
+    if (!sound_.busy()) break;
+    const double now = pageNowMs();
+    if (now >= untilMs || (untilKey && pageKeyWaiting())) return;
+    pageSleepUntil(std::min(untilMs, now + kWebFeedMs), untilKey);
+  }
+  pageSleepUntil(untilMs, untilKey);
+}
+
+void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
+  if (!frame_.show(view) && !ended) return;
+  keepPace(now);
+  // A change appears when it is due, never early.
+  sleepUntil(dueMs(now), false);
+  quiet_ = true;
+  pageShowPixels(frame_.rgba(), frame_.firstDirty(), frame_.endDirty());
+  pageSetState(view, ended);
+}
+
+void WebHost::present(const ScreenView& view, Cycles now) { show(view, now, false); }
+
+void WebHost::handBack(const ScreenView& view) { show(view, 0, true); }
+
+void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
+  keepPace(now);
+  // A key taken while running ahead must not wait for real time to catch up before it shows.
+  if (pageKeyWaiting()) dropLead(now);
+  while (auto key = pageTakeKey(dueMs(now)))
+    if (auto pc = pcKeyFromBrowser(*key)) out.push_back(*pc);
+}
+
+void WebHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
+  sound_.change(at, divisor, at + Cycles(length) * kPlayerTickCycles);
+  quiet_ = false;
+}
+
+void WebHost::stopped(Cycles at, bool) {
+  sound_.change(at, 0, at);
+  quiet_ = false;
+}
+
+Cycles WebHost::reached(Cycles now) {
+  keepPace(now);
+  const double due = dueMs(now);
+  if (!quiet_) {
+    sleepUntil(due, false);
+    quiet_ = true;
+  } else if (due - pageNowMs() > kQuietLeadMs) {
+    sleepUntil(due - kQuietLeadMs / 2, true);
+    if (pageKeyWaiting()) dropLead(now);
+  }
+  return kNever;  // frames call in often enough
+}
+
+Cycles WebHost::idle(Cycles now, Cycles limit) {
+  keepPace(now);
+  if (pageKeyWaiting()) dropLead(now);
+  sleepUntil(dueMs(limit), true);
+  if (pageKeyWaiting()) dropLead(now);
+  const double real = pageNowMs();
+  if (real >= dueMs(now)) quiet_ = true;
+  // Machine time follows real time while the program waits.
+  return std::clamp(cyclesAt(real), now, limit);
+}
+
+TimeOfDay WebHost::timeOfDay(Cycles) { return heldClock_ ? *heldClock_ : pageTimeOfDay(); }
+
+}  // namespace kalbosh

@@ -1,0 +1,150 @@
+#include "hosts/terminal/key_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/terminal_bytes_print.h"
+
+namespace kalbosh {
+
+static void PrintTo(const KeyStroke& k, std::ostream* os) {
+  *os << "{name " << int(k.name) << ", ch U+" << std::hex << unsigned(k.ch) << std::dec << ", F" << k.fn
+      << ", mods " << k.modifiers << "}";
+}
+
+namespace {
+
+#define ESC "\x1b"
+
+using Strokes = std::vector<KeyStroke>;
+namespace mod = modifier;
+
+constexpr unsigned shift = mod::shift, ctrl = mod::ctrl, alt = mod::alt, other = mod::other;
+
+KeyStroke named(KeyName n, unsigned m = 0) { return {n, 0, 0, m}; }
+KeyStroke character(char32_t c, unsigned m = 0) { return {KeyName::character, c, 0, m}; }
+KeyStroke function(int n, unsigned m = 0) { return {KeyName::function, 0, n, m}; }
+
+Strokes parseAll(const std::string& bytes, bool kitty = false) {
+  KeyParser p;
+  p.kittyProtocol = kitty;
+  Strokes strokes;
+  parseBytes(p, bytes, 0, strokes);
+  parseTimeout(p, 1'000'000, strokes);
+  return strokes;
+}
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  Strokes strokes;
+  bool kitty = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+  os << c.terminal << " \"";
+  return testing::printTerminalBytes(os, c.bytes) << '"';
+}
+
+// The key and the modifiers a terminal meant, before the PC gives them a meaning: modifiers the
+// PC ignores or lacks are still told apart here.
+class TerminalSequence : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TerminalSequence, ParsesToTheKeyAndItsModifiers) {
+  EXPECT_EQ(parseAll(GetParam().bytes, GetParam().kitty), GetParam().strokes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalSequence,
+    ::testing::Values(
+        Case{"bytes",
+             "a\x7f\b\t\r\n",
+             {character('a'), named(KeyName::backspace), named(KeyName::backspace), named(KeyName::tab),
+              named(KeyName::enter), named(KeyName::enter)}},
+        Case{"bytes",
+             std::string("\0\x01\x1a\x1c\x1d\x1e\x1f", 7),
+             {character('@', ctrl), character('a', ctrl), character('z', ctrl), character('\\', ctrl),
+              character(']', ctrl), character('^', ctrl), character('_', ctrl)}},
+        Case{"utf-8", "\xe2\x82\xac\xc3\xa9", {character(U'\u20ac'), character(U'\u00e9')}},
+        Case{"xterm",
+             ESC "a" ESC "A" ESC ESC ESC "\x7f",
+             {character('a', alt), character('A', alt), named(KeyName::esc, alt),
+              named(KeyName::backspace, alt)}},
+        Case{"xterm",
+             ESC "[A" ESC "OB" ESC "[H" ESC "OF",
+             {named(KeyName::up), named(KeyName::down), named(KeyName::home), named(KeyName::end)}},
+        Case{"xterm",
+             ESC "[1;5A" ESC "[1;3D" ESC "[2;5~" ESC "[6;2~",
+             {named(KeyName::up, ctrl), named(KeyName::left, alt), named(KeyName::insert, ctrl),
+              named(KeyName::pageDown, shift)}},
+        Case{"xterm",
+             ESC "OP" ESC "[1;2R" ESC "[15;5~" ESC "[24;3~" ESC "[1;16S",
+             {function(1), function(3, shift), function(5, ctrl), function(12, alt),
+              function(4, shift | alt | ctrl | other)}},
+        Case{"xterm", ESC "[1;9P" ESC "[Z", {function(1, other), named(KeyName::tab, shift)}},
+        Case{"xterm",
+             ESC "[27;5;9~" ESC "[27;6;65~",
+             {named(KeyName::tab, ctrl), character('A', ctrl | shift)}},
+        Case{"xterm", ESC "[12;40R" ESC "[I" ESC "[<0;1;1M", {}},
+        Case{"VTE", ESC "[E" ESC "OE", {named(KeyName::keypadCentre), named(KeyName::keypadCentre)}},
+        Case{"VTE", ESC "\x01", {character('a', ctrl | alt)}},
+        Case{"kitty",
+             ESC "[27u" ESC "[97;133u" ESC "[97;9u" ESC "[97:65;2u" ESC "[97:65;6u",
+             {named(KeyName::esc), character('a', ctrl), character('a', other), character('A', shift),
+              character('a', ctrl | shift)},
+             true},
+        Case{"kitty", ESC "[97;5:3u" ESC "[97;5:2u" ESC "[1;5:3D", {character('a', ctrl)}, true},
+        Case{"kitty",
+             ESC "[57441;2u" ESC "[57376u" ESC "[57398;3u" ESC "[57362;5u",
+             {named(KeyName::modifierOrMedia, shift), function(13), function(35, alt),
+              named(KeyName::pause, ctrl)},
+             true},
+        Case{"kitty",
+             ESC "[57399u" ESC "[57409u" ESC "[57414u" ESC "[57417;5u" ESC "[57427u",
+             {character('0'), character('.'), named(KeyName::enter), named(KeyName::left, ctrl),
+              named(KeyName::keypadCentre)},
+             true},
+        Case{"kitty", ESC "x", {named(KeyName::esc), character('x')}, true},
+        Case{
+            "linux",
+            ESC "[[A" ESC "[[E" ESC "[25~" ESC "[34~" ESC "[G",
+            {function(1), function(5), function(1, shift), function(8, shift), named(KeyName::keypadCentre)}},
+        Case{"rxvt",
+             ESC "[11^" ESC "[7@" ESC "[2$" ESC "[23$",
+             {function(1, ctrl), named(KeyName::home, ctrl | shift), named(KeyName::insert, shift),
+              function(11, shift)}},
+        Case{"rxvt",
+             ESC "[a" ESC "Oa" ESC "Od" ESC ESC "[A",
+             {named(KeyName::up, shift), named(KeyName::up, ctrl), named(KeyName::left, ctrl),
+              named(KeyName::up, alt)}},
+        Case{"rxvt",
+             ESC "OM" ESC "OX" ESC "Oq" ESC "Ok",
+             {named(KeyName::enter), character('='), character('1'), character('+')}},
+        Case{"konsole", ESC "O2P" ESC "O5A", {function(1, shift), named(KeyName::up, ctrl)}}));
+
+TEST(KeyParser, ALoneEscIsTheEscKeyOnlyAfterItsTimeout) {
+  KeyParser p;
+  Strokes strokes;
+  parseBytes(p, ESC, 100, strokes);
+  EXPECT_EQ(parseDeadline(p), 100 + kEscapeTimeoutMs);
+  parseTimeout(p, 100 + kEscapeTimeoutMs - 1, strokes);
+  EXPECT_TRUE(strokes.empty());
+  parseTimeout(p, 100 + kEscapeTimeoutMs, strokes);
+  EXPECT_EQ(strokes, Strokes{named(KeyName::esc)});
+  EXPECT_EQ(parseDeadline(p), std::nullopt);
+}
+
+TEST(KeyParser, RepliesGoApartFromKeys) {
+  KeyParser p;
+  Strokes strokes;
+  std::vector<std::string> replies;
+  parseBytes(p, "a" ESC "[?1u" ESC "]11;rgb:0000/0000/0000" ESC "\\b", 0, strokes, &replies);
+  EXPECT_EQ(strokes, (Strokes{character('a'), character('b')}));
+  EXPECT_EQ(replies, (std::vector<std::string>{ESC "[?1u", ESC "]11;rgb:0000/0000/0000" ESC "\\"}));
+}
+
+}  // namespace
+}  // namespace kalbosh

@@ -1,1 +1,0 @@
-#include "tests/support/fake_ports.h"
