@@ -1,10 +1,21 @@
 #include "platform/clock/pace_clock.h"
 
 namespace kalbosh {
+namespace {
+
+// The real time `cycles` take, rounded up: a moment rounded down would come before its machine
+// time, and a host that slept to it would stand one cycle short of it, again and again.
+Nanoseconds spanOf(std::int64_t cycles) {
+  const __int128 scaled = static_cast<__int128>(cycles) * 1'000'000'000;
+  const __int128 whole = scaled / static_cast<std::int64_t>(kPitHz);
+  return static_cast<Nanoseconds>(whole + (scaled % static_cast<std::int64_t>(kPitHz) > 0 ? 1 : 0));
+}
+
+}  // namespace
 
 Nanoseconds dueNs(const PaceClock& clock, Cycles at) {
   return clock.originNs +
-         cyclesToNs(static_cast<std::int64_t>(at) - static_cast<std::int64_t>(clock.originCycles));
+         spanOf(static_cast<std::int64_t>(at) - static_cast<std::int64_t>(clock.originCycles));
 }
 
 Cycles cyclesAt(const PaceClock& clock, Nanoseconds ns) {

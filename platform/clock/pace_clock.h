@@ -24,9 +24,9 @@ using PaceListener = std::function<void(Cycles machine, Nanoseconds real)>;
 // How far machine time may fall behind real time before it jumps instead of hurrying to catch up.
 inline constexpr Nanoseconds kMaxLagNs = 100'000'000;
 
-// When machine time `at` is due in real time.
+// When machine time `at` is due in real time: the first moment at which cyclesAt gives `at`.
 Nanoseconds dueNs(const PaceClock& clock, Cycles at);
-// The machine time due at real time `ns` (the origin for times before it).
+// The machine time due at real time `ns` (the origin for times before it), rounded down.
 Cycles cyclesAt(const PaceClock& clock, Nanoseconds ns);
 // Machine time `now` happens at real time `realNs`: if that is more than kMaxLagNs late, the
 // clock is moved so that `now` is due at once and the lost time is dropped.
