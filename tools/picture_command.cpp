@@ -23,7 +23,8 @@ constexpr std::string_view kUsage =
     "       kalbosh-picture show [--16|--24] FILE  show a picture file in its colours\n"
     "       kalbosh-picture text FILE             print a picture file as 25 lines of glyphs\n"
     "       kalbosh-picture source FILE OUT       turn a picture file back into a source\n"
-    "       kalbosh-picture png FILE OUT          draw a picture file as the screen shows it (PNG)\n";
+    "       kalbosh-picture png FILE OUT          draw a picture file as the screen shows it (PNG)\n"
+    "       kalbosh-picture --help | --version    print this or the version\n";
 
 std::string readText(const std::string& path) {
   std::error_code ec;

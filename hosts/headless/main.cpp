@@ -1,31 +1,78 @@
-// kalbosh-headless [--pictures DIR] SCRIPT: plays the program from a script; see the README.
+// kalbosh-headless [--pictures DIR] SCRIPT: plays the program from a script; --help says how.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string_view>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "hosts/headless/headless_runner.h"
+#include "hosts/headless/script_help.h"
+#include "platform/command_line/command_line.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/title_screen.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kalbosh-headless [--pictures DIR] SCRIPT   (SCRIPT a file, or - for standard input)\n";
+
+int usage(const std::string& problem) {
+  std::cerr << "kalbosh-headless: " << problem << '\n' << kUsage;
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::filesystem::path pictures;
-  if (argc == 4 && std::string_view(argv[1]) == "--pictures") {
-    pictures = argv[2];
-    argv += 2;
-    argc -= 2;
+  bool help = false, version = false;
+  const std::optional<std::string> fine;
+  const std::vector<kalbosh::CommandLineOption> options = {
+      {"--pictures", "DIR", "read the pictures from DIR only",
+       [&](const std::string& dir) -> std::optional<std::string> {
+         if (dir.empty()) return "needs a folder";
+         pictures = dir;
+         return fine;
+       }},
+      {"--help", "", "print this help and exit",
+       [&](const std::string&) {
+         help = true;
+         return fine;
+       },
+       "-h"},
+      {"--version", "", "print the version and exit",
+       [&](const std::string&) {
+         version = true;
+         return fine;
+       }},
+  };
+  const kalbosh::ParsedCommandLine line =
+      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (line.error) return usage(*line.error);
+  if (version) {
+    std::cout << "kalbosh-headless " << kalbosh::projectVersion() << '\n';
+    return 0;
   }
-  if (argc != 2) {
-    std::cerr
-        << "usage: kalbosh-headless [--pictures DIR] SCRIPT   (SCRIPT a file, or - for standard input)\n";
-    return 2;
+  if (help) {
+    std::cout
+        << kUsage << "\n"
+        << "Plays Kalbosh from a script with no terminal and no sound device, on the game's own clock\n"
+           "without pacing, and prints what the script asks for. The pictures are found as kalbosh\n"
+           "finds them. Exit status: 0 after a complete run (also one that a missing picture ends),\n"
+           "1 when a PNG or WAV file cannot be written, 2 for a script or command line it cannot read.\n"
+           "\nOptions:\n"
+        << kalbosh::describeOptions(options) << "\n"
+        << kalbosh::scriptCommandsHelp();
+    return 0;
   }
+  if (line.operands.size() != 1) return usage(line.operands.empty() ? "no script given" : "one script only");
   if (pictures.empty())
     pictures = kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
-  const std::string_view name = argv[1];
+  const std::string& name = line.operands.front();
   if (name == "-") return kalbosh::runHeadlessScript(std::cin, std::cout, std::cerr, pictures);
-  std::ifstream file{std::string(name)};
+  std::ifstream file{name};
   if (!file) {
     std::cerr << "kalbosh-headless: cannot read " << name << '\n';
     return 2;

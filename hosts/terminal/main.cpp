@@ -2,31 +2,87 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_error.h"
 #include "console/text_console.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/audio/sound_output.h"
+#include "platform/command_line/command_line.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
 namespace {
 
+// What the command line and the environment ask for.
+struct Choices {
+  std::filesystem::path pictures;  // empty: looked up
+  kalbosh::SoundChoice sound = kalbosh::SoundChoice::automatic;
+  std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
+  bool help = false;
+  bool version = false;
+};
+
+std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
+  const std::optional<kalbosh::SoundChoice> choice = kalbosh::soundChoiceNamed(name);
+  if (!choice) return "'" + name + "' is not one of alsa, pulse, none, auto";
+  choices.sound = *choice;
+  choices.soundChosenBy = *choice == kalbosh::SoundChoice::automatic ? "" : by;
+  return std::nullopt;
+}
+
+// The options, in the order --help lists them: a new one is an entry here and a field of Choices.
+std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
+  auto none = std::optional<std::string>();
+  return {
+      {"--pictures", "DIR", "read the pictures from DIR only",
+       [&choices, none](const std::string& dir) -> std::optional<std::string> {
+         if (dir.empty()) return "needs a folder";
+         choices.pictures = dir;
+         return none;
+       }},
+      {"--sound", "alsa|pulse|none",
+       "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
+       "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
+       [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
+      {"--help", "", "print this help, the picture folder and the sound output, and exit",
+       [&choices, none](const std::string&) {
+         choices.help = true;
+         return none;
+       },
+       "-h"},
+      {"--version", "", "print the version and exit",
+       [&choices, none](const std::string&) {
+         choices.version = true;
+         return none;
+       }},
+  };
+}
+
 std::filesystem::path findPictures() {
   return kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                     {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
 }
 
-void printHelp(const kalbosh::SoundOutput& sound) {
-  const std::string pictures = std::filesystem::absolute(findPictures()).lexically_normal().string();
+void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
+               const kalbosh::SoundOutput& sound) {
+  const std::string pictures =
+      std::filesystem::absolute(choices.pictures.empty() ? findPictures() : choices.pictures)
+          .lexically_normal()
+          .string();
+  const std::string why =
+      choices.soundChosenBy.empty()
+          ? "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"
+          : "chosen by " + choices.soundChosenBy;
   std::printf(
-      "Usage: kalbosh [--pictures DIR | --help | --version]\n"
+      "Usage: kalbosh [OPTION]...\n"
       "\n"
       "Kalbosh, a word game for the PC text screen: guess a secret word of five letters in six tries.\n"
       "Run it in a terminal of at least 80 columns by 25 rows.\n"
@@ -37,15 +93,23 @@ void printHelp(const kalbosh::SoundOutput& sound) {
       "Ctrl-C ends the program at once, leaving its page on the screen; Ctrl-Z suspends it and\n"
       "fg brings it back where it stood. Ctrl+Pause is the PC's Ctrl-Break, as on the PC.\n"
       "\n"
+      "Options:\n"
+      "%s"
+      "\n"
       "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
       "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
       "--pictures DIR reads them from DIR only. Picture folder: %s\n"
       "\n"
-      "Sound output: %s\n",
-      pictures.c_str(), sound.description().c_str());
+      "Sound output: %s\n"
+      "  (%s)\n",
+      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str());
 }
 
-void usage() { std::fprintf(stderr, "usage: kalbosh [--pictures DIR | --help | --version]\n"); }
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "kalbosh: %s\nusage: kalbosh [OPTION]...   (kalbosh --help lists them)\n",
+               problem.c_str());
+  return 2;
+}
 
 [[noreturn]] void dieOf(int sig) {
   std::signal(sig, SIG_DFL);
@@ -56,38 +120,34 @@ void usage() { std::fprintf(stderr, "usage: kalbosh [--pictures DIR | --help | -
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path pictures;
-  if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) {
-    pictures = argv[2];
-    argc = 1;
+  Choices choices;
+  if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound)
+    if (auto wrong = chooseSound(choices, sound, std::string("KALBOSH_SOUND=") + sound))
+      return usage("KALBOSH_SOUND: " + *wrong);
+  const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
+  const kalbosh::ParsedCommandLine line =
+      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (line.error) return usage(*line.error);
+  if (!line.operands.empty()) return usage("unexpected argument " + line.operands.front());
+  if (choices.version) {
+    std::printf("kalbosh %s\n", kalbosh::projectVersion());
+    return 0;
   }
-  if (argc > 2) {
-    usage();
-    return 2;
-  }
-  if (argc == 2) {
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("kalbosh %s\n", KALBOSH_VERSION);
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--help") == 0) {
-      printHelp(*kalbosh::openSoundOutput());
-      return 0;
-    }
-    usage();
-    return 2;
+  if (choices.help) {
+    printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound));
+    return 0;
   }
   if (auto reason = kalbosh::TerminalSession::unusableReason()) {
     std::fprintf(stderr, "kalbosh: %s; run it in a terminal\n", reason->c_str());
     return 1;
   }
 
-  if (pictures.empty()) pictures = findPictures();
+  const std::filesystem::path pictures = choices.pictures.empty() ? findPictures() : choices.pictures;
   std::set_terminate([] {
     kalbosh::emergencyRestore();
     std::abort();
   });
-  auto sound = kalbosh::openSoundOutput();
+  auto sound = kalbosh::openSoundOutput(choices.sound);
   // Sound follows the picture: the output hears of every pacing of machine time.
   kalbosh::TerminalSession session(
       [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); });

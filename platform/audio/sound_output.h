@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/ports.h"
 
@@ -23,8 +25,16 @@ class SoundOutput : public Speaker {
 // How long the sound device may take to open; the output stays silent if it takes longer.
 inline constexpr std::int64_t kSoundOpenDeadlineNs = 2'000'000'000;
 
+// The output a player chooses: the first of ALSA and PulseAudio that opens, one of them only,
+// or none at all (silence, with the timing unchanged).
+enum class SoundChoice { automatic, alsa, pulse, none };
+
+// The choice named "auto", "alsa", "pulse" or "none"; nothing for any other name.
+std::optional<SoundChoice> soundChoiceNamed(std::string_view name);
+
 // Never null, and returns at once: the device opens on the output's own thread, and the output
-// is silent until it is open, or for good where no sound library or device opens in time.
-std::unique_ptr<SoundOutput> openSoundOutput();
+// is silent until it is open, or for good where no sound library or device opens in time. With
+// SoundChoice::none no sound library is loaded.
+std::unique_ptr<SoundOutput> openSoundOutput(SoundChoice choice = SoundChoice::automatic);
 
 }  // namespace kalbosh

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
@@ -15,11 +16,13 @@ struct Outcome {
   std::string err;
 };
 
-// Runs kalbosh with `arguments` and standard input from /dev/null, in a fresh folder.
-Outcome kalbosh(const std::string& arguments) {
+// Runs kalbosh with `arguments` and standard input from /dev/null, in a fresh folder; `environment`
+// comes before it on the command line ("NAME=value ...").
+Outcome kalbosh(const std::string& arguments, const std::string& environment = "") {
   testing::TempDir dir;
   const testing::CommandOutcome run = testing::runIn(
-      dir.path(), testing::quoted(KALBOSH_TERMINAL_BIN) + " " + arguments + " </dev/null 2>stderr");
+      dir.path(), "env -u KALBOSH_SOUND " + environment + " " + testing::quoted(KALBOSH_TERMINAL_BIN) + " " +
+                      arguments + " </dev/null 2>stderr");
   return {run.status, run.out, testing::readFile(dir / "stderr")};
 }
 
@@ -50,6 +53,64 @@ TEST(TerminalCommandLine, AnyOtherArgumentIsRefusedWithAUsageLine) {
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("usage"), std::string::npos) << run.err;
+  }
+}
+
+// The line of --help that names the sound output, and the one below that says why.
+std::string soundLines(const std::string& help) {
+  const std::size_t at = help.find("Sound output: ");
+  return at == std::string::npos ? help : help.substr(at);
+}
+
+struct SoundCase {
+  const char* name;
+  std::string environment, arguments;
+  std::string starts;  // how the sound lines begin
+  std::string why;     // what --help says chose it
+};
+
+class SoundChoice : public ::testing::TestWithParam<SoundCase> {};
+
+// PulseAudio pointed at a server that is not there, and ALSA's default device a null one.
+const std::string kNoPulse = "PULSE_SERVER=unix:/nonexistent/kalbosh-no-server PULSE_CLIENTCONFIG=/dev/null";
+
+TEST_P(SoundChoice, HelpSaysWhichOutputIsInUseAndWhy) {
+  const SoundCase& c = GetParam();
+  const Outcome run = kalbosh(c.arguments + " --help", kNoPulse + " " + c.environment);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string lines = soundLines(run.out);
+  EXPECT_EQ(lines.rfind("Sound output: " + c.starts, 0), 0u) << lines;
+  EXPECT_NE(lines.find("\n  (" + c.why + ")\n"), std::string::npos) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SoundChoice,
+    ::testing::Values(
+        SoundCase{"NoneByOption", "", "--sound none", "none (silent)\n", "chosen by --sound none"},
+        SoundCase{"NoneByEnvironment", "KALBOSH_SOUND=none", "", "none (silent)\n",
+                  "chosen by KALBOSH_SOUND=none"},
+        SoundCase{"OptionOverEnvironment", "KALBOSH_SOUND=pulse", "--sound=none", "none (silent)\n",
+                  "chosen by --sound none"},
+        // Only PulseAudio is tried, and it has no server: ALSA is not named.
+        SoundCase{"PulseOnly", "", "--sound pulse", "none (silent): PulseAudio: ", "chosen by --sound pulse"},
+        SoundCase{"AutoIsTheDefault", "KALBOSH_SOUND=none", "--sound auto", "",
+                  "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalCommandLine, OnlyPulseAudioIsTriedWhenChosen) {
+  const std::string lines = soundLines(kalbosh("--sound pulse --help", kNoPulse).out);
+  EXPECT_EQ(lines.substr(0, lines.find('\n')).find("ALSA"), std::string::npos) << lines;
+}
+
+TEST(TerminalCommandLine, AnUnknownSoundOutputIsRefused) {
+  for (const auto& [environment, arguments] : {std::pair<std::string, std::string>{"", "--sound loud"},
+                                               {"KALBOSH_SOUND=loud", ""},
+                                               {"KALBOSH_SOUND=loud", "--help"}}) {
+    SCOPED_TRACE(environment + " " + arguments);
+    const Outcome run = kalbosh(arguments, environment);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("'loud' is not one of alsa, pulse, none"), std::string::npos) << run.err;
   }
 }
 

@@ -36,6 +36,9 @@ struct PtyOptions {
   bool kitty = false;        // answer the kitty keyboard query
   // Set in the program's environment besides TERM.
   std::vector<std::pair<std::string, std::string>> environment{};
+  std::vector<std::string> arguments{};  // given to the program after its name
+  std::string program = KALBOSH_TERMINAL_BIN;
+  std::string folder = KALBOSH_PICTURE_DIR;  // where it starts
 };
 
 class PtyTerminal {
@@ -168,10 +171,13 @@ class PtyTerminal {
       close(slave_);
       close(report);
       if (options_.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-      if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(126);
+      if (chdir(options_.folder.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
-      execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, static_cast<char*>(nullptr));
+      std::vector<char*> argv{options_.program.data()};
+      for (std::string& argument : options_.arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(options_.program.c_str(), argv.data());
       _exit(127);
     }
     setpgid(child, child);

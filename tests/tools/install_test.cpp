@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/support/game_pictures.h"
 #include "tests/support/shell_command.h"
@@ -80,10 +81,16 @@ TEST_F(Installed, PutsProgramsPicturesAndTheManualPageInPlace) {
     EXPECT_EQ(readPictureFile(installed).cells, readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name).cells)
         << name;
   }
-  const CommandOutcome man =
-      runIn(elsewhere.path(), "gzip -dc " + quoted(prefix.path() / "share/man/man6/kalbosh.6.gz"));
-  EXPECT_EQ(man.status, 0);
-  EXPECT_EQ(man.out.rfind(".TH KALBOSH 6", 0), 0u) << man.out.substr(0, 80);
+  // A manual page for each program, of the project's version.
+  for (const auto& [file, title] : {std::pair<const char*, const char*>{"kalbosh", "KALBOSH"},
+                                    {"kalbosh-headless", "KALBOSH\\-HEADLESS"},
+                                    {"kalbosh-picture", "KALBOSH\\-PICTURE"}}) {
+    const CommandOutcome man = runIn(elsewhere.path(), "gzip -dc " + quoted(prefix.path() / "share/man/man6" /
+                                                                            (std::string(file) + ".6.gz")));
+    EXPECT_EQ(man.status, 0) << file;
+    EXPECT_EQ(man.out.substr(0, man.out.find('\n')),
+              ".TH " + std::string(title) + " 6 2026 \"Kalbosh " + KALBOSH_PROJECT_VERSION + "\" \"Games\"");
+  }
 }
 
 TEST_F(Installed, TheRunnerShowsTheInstalledTitleFromAnywhere) {
