@@ -11,6 +11,7 @@
 
 #include "console/console_error.h"
 #include "console/text_console.h"
+#include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/audio/sound_output.h"
@@ -26,6 +27,7 @@ struct Choices {
   std::filesystem::path pictures;  // empty: looked up
   kalbosh::SoundChoice sound = kalbosh::SoundChoice::automatic;
   std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
+  std::optional<kalbosh::ColourStrategy> colours;  // empty: the terminal decides
   bool help = false;
   bool version = false;
 };
@@ -52,6 +54,15 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
        "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
        "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
        [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
+      {"--colours", kalbosh::kColourStepNames,
+       "the live palette (OSC 4), 24-bit colour, 256 colours or the 16 ANSI colours, whatever the "
+       "terminal answers",
+       [&choices](const std::string& name) -> std::optional<std::string> {
+         const char* term = std::getenv("TERM");
+         choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
+         if (!choices.colours) return "'" + name + "' is not one of " + kalbosh::kColourStepNames;
+         return std::nullopt;
+       }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
        [&choices, none](const std::string&) {
          choices.help = true;
@@ -71,8 +82,23 @@ std::filesystem::path findPictures() {
                                     {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
 }
 
+// The colour step the terminal gets and why, and the characters the locale lets it show.
+std::string displayHelp(const Choices& choices, const kalbosh::Charset& charset) {
+  const kalbosh::ColourChoice choice = kalbosh::TerminalSession::foreseeColours(choices.colours);
+  std::string text =
+      "Colours: " + kalbosh::describeColourStep(choice.strategy) + "\n  (" + choice.reason + ")\n";
+  if (charset.utf8)
+    text += "Characters: UTF-8, the character set of the locale\n";
+  else
+    text += "Characters: ASCII, because the locale's character set is " +
+            (charset.name.empty() ? std::string("unknown") : charset.name) +
+            ", not UTF-8:\n  box lines are drawn as + - |, blocks and shades as #, other signs as the nearest"
+            " letter or ?\n";
+  return text;
+}
+
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
-               const kalbosh::SoundOutput& sound) {
+               const kalbosh::SoundOutput& sound, const std::string& display) {
   const std::string pictures =
       std::filesystem::absolute(choices.pictures.empty() ? findPictures() : choices.pictures)
           .lexically_normal()
@@ -101,8 +127,11 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       "--pictures DIR reads them from DIR only. Picture folder: %s\n"
       "\n"
       "Sound output: %s\n"
-      "  (%s)\n",
-      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str());
+      "  (%s)\n"
+      "\n"
+      "%s",
+      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str(),
+      display.c_str());
 }
 
 int usage(const std::string& problem) {
@@ -133,8 +162,9 @@ int main(int argc, char** argv) {
     std::printf("kalbosh %s\n", kalbosh::projectVersion());
     return 0;
   }
+  const kalbosh::Charset charset = kalbosh::localeCharset();
   if (choices.help) {
-    printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound));
+    printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
     return 0;
   }
   if (auto reason = kalbosh::TerminalSession::unusableReason()) {
@@ -151,6 +181,8 @@ int main(int argc, char** argv) {
   // Sound follows the picture: the output hears of every pacing of machine time.
   kalbosh::TerminalSession session(
       [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); });
+  if (choices.colours) session.setColourStep(*choices.colours);
+  session.useGlyphs(charset.utf8 ? kalbosh::GlyphSet::utf8 : kalbosh::GlyphSet::ascii);
   try {
     session.open();
     kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session},

@@ -6,6 +6,8 @@
 #include "console/cp437.h"
 #include "console/ega_palette.h"
 #include "console/page.h"
+#include "hosts/terminal/ascii_glyphs.h"
+#include "hosts/terminal/colour_approximation.h"
 
 namespace kalbosh {
 namespace {
@@ -36,8 +38,33 @@ void appendHex2(std::string& out, unsigned v) {
 
 std::uint32_t colourKey(ColourStrategy strategy, const std::array<std::uint8_t, 16>& palette,
                         int colourNumber) {
-  if (strategy == ColourStrategy::trueColour) return egaRgb(palette[colourNumber]);
+  switch (strategy) {
+    case ColourStrategy::trueColour:
+      return egaRgb(palette[colourNumber]);
+    case ColourStrategy::colours256:
+      return nearest256(egaRgb(palette[colourNumber]));
+    case ColourStrategy::colours16:
+      return terminalIndexOf(nearestPcColour(palette[colourNumber]));
+    case ColourStrategy::indexedPalette:
+    case ColourStrategy::linuxPalette:
+      break;
+  }
   return terminalIndexOf(colourNumber);
+}
+
+void appendGlyph(std::string& out, GlyphSet glyphs, std::uint8_t code) {
+  if (glyphs == GlyphSet::ascii)
+    out += asciiGlyph(code);
+  else
+    appendGlyphUtf8(out, code);
+}
+
+void appendRgb(std::string& out, std::uint32_t rgb) {
+  appendNumber(out, (rgb >> 16) & 255);
+  out += ';';
+  appendNumber(out, (rgb >> 8) & 255);
+  out += ';';
+  appendNumber(out, rgb & 255);
 }
 
 ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& palette,
@@ -53,13 +80,14 @@ void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t f
   switch (strategy) {
     case ColourStrategy::trueColour:
       out += "38;2;";
-      appendNumber(out, (fg >> 16) & 255);
-      out += ';';
-      appendNumber(out, (fg >> 8) & 255);
-      out += ';';
-      appendNumber(out, fg & 255);
+      appendRgb(out, fg);
+      break;
+    case ColourStrategy::colours256:
+      out += "38;5;";
+      appendNumber(out, fg);
       break;
     case ColourStrategy::indexedPalette:
+    case ColourStrategy::colours16:
       appendNumber(out, fg < 8 ? 30 + fg : 90 + fg - 8);
       break;
     case ColourStrategy::linuxPalette:
@@ -71,15 +99,23 @@ void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t f
 }
 
 void appendBackground(std::string& out, ColourStrategy strategy, std::uint32_t bg) {
-  if (strategy == ColourStrategy::trueColour) {
-    out += "48;2;";
-    appendNumber(out, (bg >> 16) & 255);
-    out += ';';
-    appendNumber(out, (bg >> 8) & 255);
-    out += ';';
-    appendNumber(out, bg & 255);
-  } else {
-    appendNumber(out, 40 + bg % 8);
+  switch (strategy) {
+    case ColourStrategy::trueColour:
+      out += "48;2;";
+      appendRgb(out, bg);
+      break;
+    case ColourStrategy::colours256:
+      out += "48;5;";
+      appendNumber(out, bg);
+      break;
+    case ColourStrategy::colours16:
+      // A palette entry of a background may hold a bright colour.
+      appendNumber(out, bg < 8 ? 40 + bg : 100 + bg - 8);
+      break;
+    case ColourStrategy::indexedPalette:
+    case ColourStrategy::linuxPalette:
+      appendNumber(out, 40 + bg % 8);
+      break;
   }
 }
 
@@ -149,6 +185,10 @@ std::uint8_t terminalIndexOf(int colourNumber) {
   return static_cast<std::uint8_t>(ansi[colourNumber & 7] + (colourNumber & 8));
 }
 
+bool setsPalette(ColourStrategy strategy) {
+  return strategy == ColourStrategy::indexedPalette || strategy == ColourStrategy::linuxPalette;
+}
+
 std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour) {
   std::string out;
   std::uint32_t rgb = egaRgb(displayColour);
@@ -178,17 +218,20 @@ std::string renderClear(FrontBuffer& front, ColourStrategy strategy) {
   front.fgKnown = front.bgKnown = false;
   switch (strategy) {
     case ColourStrategy::indexedPalette:
+    case ColourStrategy::colours256:
       return "\x1b[0;48;5;16m\x1b[2J";  // 16 is black and outside the 16 entries set with OSC 4
     case ColourStrategy::trueColour:
       return "\x1b[0;48;2;0;0;0m\x1b[2J";
+    case ColourStrategy::colours16:  // the terminal's own palette, which the game never changes
     case ColourStrategy::linuxPalette:
       break;
   }
   return "\x1b[0;40m\x1b[2J";
 }
 
-std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyle style,
                         PagePlacement placement) {
+  const ColourStrategy strategy = style.colours;
   std::string out;
   if (front.cellsKnown) {
     // Cells are compared in the colours they were sent in: a palette change alone (the
@@ -200,7 +243,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrate
         ++changed;
     if (changed > kWholeRedrawCells) out += renderClear(front, strategy);
   }
-  if (strategy == ColourStrategy::trueColour) {
+  if (!setsPalette(strategy)) {
     front.palette = view.palette;  // what the cells are sent in
     front.paletteKnown = true;
   } else {
@@ -218,7 +261,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrate
       if (front.cellsKnown && looksSame(front.cells[index], cell)) continue;
       appendMove(out, front, placement.top + row, placement.left + column);
       appendColours(out, front, strategy, cell);
-      appendGlyphUtf8(out, cell.code);
+      appendGlyph(out, style.glyphs, cell.code);
       front.cells[index] = cell;
       ++front.cursorColumn;
     }
@@ -268,12 +311,13 @@ std::string renderSizeNotice(int rows, int columns) {
   return out;
 }
 
-std::string renderFinalPage(const ScreenView& view, ColourStrategy strategy) {
+std::string renderFinalPage(const ScreenView& view, TerminalStyle style) {
   // The palette is back to its defaults when the page is handed back; the terminal's own
-  // palette is restored too, so the colours go out as 24-bit values where the terminal can
-  // show them.
+  // palette is restored too, so a terminal that took the palette gets 24-bit values, the others
+  // the colours of their step.
+  const ColourStrategy strategy = style.colours;
   ColourStrategy lineStrategy =
-      strategy == ColourStrategy::linuxPalette ? ColourStrategy::linuxPalette : ColourStrategy::trueColour;
+      strategy == ColourStrategy::indexedPalette ? ColourStrategy::trueColour : strategy;
   auto rowShowsSomething = [&](int row) {
     for (int column = 0; column < kColumns; ++column) {
       int index = row * kColumns + column;
@@ -297,7 +341,7 @@ std::string renderFinalPage(const ScreenView& view, ColourStrategy strategy) {
     for (int column = 0; column < kColumns; ++column) {
       ShownCell cell = shownCell(view, kDefaultPalette, lineStrategy, row * kColumns + column, true);
       appendColours(out, state, lineStrategy, cell);
-      appendGlyphUtf8(out, cell.code);
+      appendGlyph(out, style.glyphs, cell.code);
     }
     out += "\x1b[0m\r\n";
   }

@@ -12,10 +12,28 @@
 
 namespace kalbosh {
 
+// The steps of the colour ladder. In the last three every cell carries the colour its palette
+// entry holds, so a palette change re-sends the cells it touches.
 enum class ColourStrategy : std::uint8_t {
   indexedPalette,  // 16 indexed colours; the palette itself is set with OSC 4
   linuxPalette,    // the Linux console: indexed colours, palette set with ESC ] P
-  trueColour,      // 24-bit colour in every cell; a palette change re-sends the cells it touches
+  trueColour,      // 24-bit colour in every cell
+  colours256,      // the nearest entry of the 256-colour cube and grey ramp
+  colours16,       // the nearest of the 16 colours, SGR 30-37/90-97 and 40-47/100-107
+};
+
+// The glyphs the terminal's character set can show.
+enum class GlyphSet : std::uint8_t {
+  utf8,   // code page 437 as its Unicode glyphs
+  ascii,  // the closest ASCII
+};
+
+// How the page goes to this terminal. Made from a ColourStrategy alone, glyphs are UTF-8.
+struct TerminalStyle {
+  ColourStrategy colours = ColourStrategy::trueColour;
+  GlyphSet glyphs = GlyphSet::utf8;
+  TerminalStyle() = default;
+  TerminalStyle(ColourStrategy c, GlyphSet g = GlyphSet::utf8) : colours(c), glyphs(g) {}  // NOLINT: implicit
 };
 
 // Where the page lies on the terminal: the screen position of its top-left cell, 0-based.
@@ -27,7 +45,7 @@ struct PagePlacement {
 // What the terminal shows for one cell of the page.
 struct ShownCell {
   std::uint8_t code = 0;  // the code whose glyph is shown (a hidden blink phase shows 32)
-  std::uint32_t fg = 0;   // terminal colour index, or 0xRRGGBB with trueColour
+  std::uint32_t fg = 0;   // terminal colour index, 256-colour index, or 0xRRGGBB with trueColour
   std::uint32_t bg = 0;
   friend bool operator==(const ShownCell&, const ShownCell&) = default;
 };
@@ -56,7 +74,7 @@ std::uint8_t terminalIndexOf(int colourNumber);
 // The bytes that turn the terminal's state (front) into the frame; front is updated to match.
 // An unchanged frame gives the empty string. A frame that changes more than kWholeRedrawCells
 // cells (a picture load, a clear) is drawn whole after a clear.
-std::string renderFrame(FrontBuffer& front, const ScreenView& view, ColourStrategy strategy,
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyle style,
                         PagePlacement placement);
 
 // Glyphs that overhang their cell (some fonts) leave traces behind that only a repaint of their
@@ -78,9 +96,12 @@ std::string renderSizeNotice(int rows, int columns);
 // The final page as lines for the normal screen: rows 1 to the last one that shows anything
 // (at least the rows above the cursor), in the default palette, each line ending with the
 // colours reset and a line break, so that the shell's prompt follows below.
-std::string renderFinalPage(const ScreenView& view, ColourStrategy strategy);
+std::string renderFinalPage(const ScreenView& view, TerminalStyle style);
 
-// Sets one entry of the terminal's palette the way the strategy does it (empty for trueColour).
+// Whether the strategy sets the terminal's own palette (else cells carry their colours).
+bool setsPalette(ColourStrategy strategy);
+
+// Sets one entry of the terminal's palette the way the strategy does it (empty where it sets none).
 std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour);
 
 }  // namespace kalbosh

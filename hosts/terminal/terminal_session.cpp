@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/keyboard.h"
+#include "hosts/terminal/cursor_movement.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_signals.h"
 
@@ -47,7 +48,8 @@ termios rawFrom(const termios& t) {
 std::optional<std::string> TerminalSession::unusableReason() {
   if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
   if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
-  return std::nullopt;
+  const char* term = std::getenv("TERM");
+  return cursorMovementMissing(term ? term : "", terminfoFolders());
 }
 
 TerminalSession::TerminalSession(PaceListener paced) : paced_(std::move(paced)) {}
@@ -73,8 +75,8 @@ std::string TerminalSession::enterBytes() const {
 std::string TerminalSession::leaveBytes() const {
   std::string s = "\x18\x1b[?2026l\x1b[0m";  // CAN ends any sequence a signal cut short
   if (decoder_.kittyProtocol) s += kKittyPop;
-  if (strategy_ == ColourStrategy::indexedPalette) s += "\x1b]104\x1b\\";
-  if (strategy_ == ColourStrategy::linuxPalette) s += "\x1b]R";
+  if (style_.colours == ColourStrategy::indexedPalette) s += "\x1b]104\x1b\\";
+  if (style_.colours == ColourStrategy::linuxPalette) s += "\x1b]R";
   s += "\x1b[?1049l\x1b[?25h";
   return s;
 }
@@ -112,20 +114,34 @@ void TerminalSession::open() {
   startUpQueries();
   setEmergencyRestoreBytes(leaveBytes());
   measure();
-  send(renderClear(front_, strategy_));
+  send(renderClear(front_, style_.colours));
   deliverNs_ = monotonicNs();  // keys typed during the queries are the program's at once
 }
 
 void TerminalSession::startUpQueries() {
-  // The kitty keyboard query and the palette query go first; the device attributes query is
-  // answered by every terminal, so its answer says that no other answer is coming.
+  const TerminalAnswers answers = askTerminal();
+  if (chosenColours_)
+    colourChoice_ = {*chosenColours_, "chosen with --colours"};
+  else
+    colourChoice_ = chooseColours(currentEnvironment(), answers);
+  style_.colours = colourChoice_.strategy;
+  if (answers.kitty) {
+    decoder_.kittyProtocol = true;
+    send(kKittyPush);
+  }
+}
+
+TerminalAnswers TerminalSession::askTerminal() {
+  // The kitty keyboard query and the colour queries go first; the device attributes query is
+  // answered by every terminal, so its answer says that no other answer is coming. The Linux
+  // console would show the others as text.
   std::string queries;
-  if (!linuxConsole_) queries += "\x1b[?u\x1b]4;0;?\x1b\\";
+  if (!linuxConsole_) queries += "\x1b[?u" + std::string(kColourQueries);
   queries += "\x1b[c";
   send(queries);
-  bool kitty = false, palette = false, done = false;
+  TerminalAnswers answers;
   std::int64_t deadline = monotonicNs() + kQueryTimeoutNs;
-  while (!done && monotonicNs() < deadline) {
+  while (!answers.attributes && monotonicNs() < deadline) {
     pollfd p{in_, POLLIN, 0};
     int waitMs = static_cast<int>(std::max<std::int64_t>(1, (deadline - monotonicNs()) / 1'000'000));
     int r = poll(&p, 1, waitMs);
@@ -135,22 +151,34 @@ void TerminalSession::startUpQueries() {
     }
     if (r <= 0) continue;
     readInput();
-    for (const std::string& reply : replies_) {
-      if (reply.size() < 3) continue;
-      if (reply.rfind("\x1b]4;", 0) == 0) palette = true;
-      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') kitty = true;
-      if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') done = true;
-    }
+    for (const std::string& reply : replies_) noteReply(answers, reply);
     replies_.clear();
   }
-  if (linuxConsole_)
-    strategy_ = ColourStrategy::linuxPalette;
-  else
-    strategy_ = palette ? ColourStrategy::indexedPalette : ColourStrategy::trueColour;
-  if (kitty) {
-    decoder_.kittyProtocol = true;
-    send(kKittyPush);
+  return answers;
+}
+
+ColourChoice TerminalSession::foreseeColours(std::optional<ColourStrategy> chosen) {
+  if (chosen) return {*chosen, "chosen with --colours"};
+  const TerminalEnvironment environment = currentEnvironment();
+  if (unusableReason()) {
+    ColourChoice choice = chooseColours(environment, {});
+    choice.reason += "; there is no terminal to ask";
+    return choice;
   }
+  TerminalSession session({});
+  termios saved{};
+  if (tcgetattr(session.in_, &saved) != 0) return chooseColours(environment, {});
+  session.linuxConsole_ = environment.term == "linux";
+  termios raw = rawFrom(saved);
+  TerminalAnswers answers;
+  if (tcsetattr(session.in_, TCSANOW, &raw) == 0) {
+    try {
+      answers = session.askTerminal();
+    } catch (...) {
+    }
+    tcsetattr(session.in_, TCSANOW, &saved);
+  }
+  return chooseColours(environment, answers);
 }
 
 void TerminalSession::readInput() {
@@ -263,8 +291,8 @@ std::optional<Nanoseconds> TerminalSession::resumeIfContinued() {
 
 void TerminalSession::repaint() {
   invalidate(front_);
-  std::string bytes = renderClear(front_, strategy_);
-  if (haveView_) bytes += renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_));
+  std::string bytes = renderClear(front_, style_.colours);
+  if (haveView_) bytes += renderFrame(front_, lastView_, style_, placePage(rows_, columns_));
   send(bytes);
 }
 
@@ -318,7 +346,7 @@ void TerminalSession::present(const ScreenView& view, Cycles now) {
     waitWhileTooSmall();  // paints the page once it fits
     return;
   }
-  send(renderFrame(front_, lastView_, strategy_, placePage(rows_, columns_)));
+  send(renderFrame(front_, lastView_, style_, placePage(rows_, columns_)));
 }
 
 void TerminalSession::handBack(const ScreenView& view) { restore(&view); }
@@ -329,7 +357,7 @@ void TerminalSession::restore(const ScreenView* finalView) {
   std::string bytes = leaveBytes();
   if (finalView) {
     // The cursor stands where the page's cursor is, so the prompt comes below the page.
-    std::string page = renderFinalPage(*finalView, strategy_);
+    std::string page = renderFinalPage(*finalView, style_);
     std::size_t cut = bytes.rfind("\x1b[?25h");
     bytes.insert(cut, page);
   }

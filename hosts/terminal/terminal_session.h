@@ -13,6 +13,7 @@
 
 #include "console/page.h"
 #include "console/ports.h"
+#include "hosts/terminal/colour_ladder.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_renderer.h"
 #include "hosts/terminal/terminal_output.h"
@@ -30,8 +31,12 @@ struct TerminalSignalled {
 
 class TerminalSession final : public Display, public KeySource, public Host {
  public:
-  // Checks that standard input and output are a terminal; the message says what is wrong.
+  // Checks that standard input and output are a terminal that can move the cursor; the message
+  // says what is wrong.
   static std::optional<std::string> unusableReason();
+  // The colours open() would choose, for --help: the terminal is asked where standard input and
+  // output are a usable one, else the environment alone decides.
+  static ColourChoice foreseeColours(std::optional<ColourStrategy> chosen);
 
   // `paced` (may be empty) hears of every pacing, from reached() and idle().
   explicit TerminalSession(PaceListener paced);
@@ -39,8 +44,13 @@ class TerminalSession final : public Display, public KeySource, public Host {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // Set before open(): a colour step chosen by hand, and the glyphs the character set can show.
+  void setColourStep(ColourStrategy strategy) { chosenColours_ = strategy; }
+  void useGlyphs(GlyphSet glyphs) { style_.glyphs = glyphs; }
   // Raw mode, alternate screen, the queries, the choice of colour strategy.
   void open();
+  // The step of the colour ladder taken, and why; known once open() has asked the terminal.
+  const ColourChoice& colourChoice() const { return colourChoice_; }
   // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
   void restore(const ScreenView* finalView);
 
@@ -62,6 +72,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
  private:
   void send(const std::string& bytes);
   void startUpQueries();
+  // Sends the queries and collects the answers, until the device attributes come or time is up.
+  TerminalAnswers askTerminal();
   void readInput();
   void takeJobControlKeys();
   WriteWait writeWait();
@@ -87,7 +99,9 @@ class TerminalSession final : public Display, public KeySource, public Host {
   int in_ = 0, out_ = 1;
   termios saved_{};
   bool opened_ = false, restored_ = false;
-  ColourStrategy strategy_ = ColourStrategy::trueColour;
+  TerminalStyle style_;
+  std::optional<ColourStrategy> chosenColours_;
+  ColourChoice colourChoice_;
   bool linuxConsole_ = false;
   int rows_ = 0, columns_ = 0;
 

@@ -34,6 +34,7 @@ inline bool sameSettings(const termios& a, const termios& b) {
 struct PtyOptions {
   bool nonBlocking = false;  // the tty's file description left O_NONBLOCK by someone before
   bool kitty = false;        // answer the kitty keyboard query
+  bool palette = false;      // answer the palette query, as xterm, VTE and kitty do
   // Set in the program's environment besides TERM.
   std::vector<std::pair<std::string, std::string>> environment{};
   std::vector<std::string> arguments{};  // given to the program after its name
@@ -173,6 +174,7 @@ class PtyTerminal {
       if (options_.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
       if (chdir(options_.folder.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");  // the terminal running the tests is none of this one's affair
       for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{options_.program.data()};
       for (std::string& argument : options_.arguments) argv.push_back(argument.data());
@@ -222,6 +224,10 @@ class PtyTerminal {
       answeredKitty_ = true;
       type("\x1b[?0u");
     }
+    if (options_.palette && fresh.find("\x1b]4;0;?") != std::string_view::npos && !answeredPalette_) {
+      answeredPalette_ = true;
+      type("\x1b]4;0;rgb:0000/0000/0000\x1b\\");
+    }
     if (fresh.find("\x1b[c") != std::string_view::npos && !answeredAttributes_) {
       answeredAttributes_ = true;
       type("\x1b[?62;22c");
@@ -235,7 +241,7 @@ class PtyTerminal {
   termios before_{};
   std::string output_;
   bool ended_ = false, stopped_ = false;
-  bool answeredKitty_ = false, answeredAttributes_ = false;
+  bool answeredKitty_ = false, answeredPalette_ = false, answeredAttributes_ = false;
 };
 
 }  // namespace kalbosh::testing

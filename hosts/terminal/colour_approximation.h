@@ -1,0 +1,21 @@
+#pragma once
+// The EGA colours on terminals that have fewer: the nearest entry of the 256-colour cube and grey
+// ramp, or the nearest of the 16 colours a terminal numbers in the ANSI order.
+
+#include <cstdint>
+
+namespace kalbosh {
+
+// The 256-colour index (16..255: the 6x6x6 cube and the grey ramp, whose colours every such
+// terminal shares) nearest to 0xRRGGBB. Entries 0..15 are left out: their colours are the
+// terminal's own.
+std::uint8_t nearest256(std::uint32_t rgb);
+
+// The red, green and blue of a 256-colour index 16..255 as 0xRRGGBB.
+std::uint32_t rgbOf256(std::uint8_t index);
+
+// The PC colour number 0..15 whose default display colour is nearest to display colour 0..63:
+// each of the 16 default colours stands for itself.
+int nearestPcColour(std::uint8_t displayColour);
+
+}  // namespace kalbosh

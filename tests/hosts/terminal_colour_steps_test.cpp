@@ -1,0 +1,255 @@
+// The page in each step of the colour ladder and in ASCII: the colours each step approximates
+// the EGA colours with, what a palette change costs, and what no step may send.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/ega_palette.h"
+#include "console/page.h"
+#include "hosts/terminal/ascii_glyphs.h"
+#include "hosts/terminal/colour_approximation.h"
+#include "hosts/terminal/screen_renderer.h"
+
+namespace kalbosh {
+namespace {
+
+struct Frame {
+  std::array<std::uint8_t, kPageBytes> page{};
+  ScreenView view;
+  explicit Frame(std::uint8_t attribute = 7) {
+    for (std::size_t i = 0; i < kPageBytes; i += 2) {
+      page[i] = 32;
+      page[i + 1] = attribute;
+    }
+    view.page = page.data();
+    view.palette = kDefaultPalette;
+    view.cursorRow = 25;
+    view.cursorColumn = 81;
+  }
+  void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+    std::size_t i = static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
+    page[i] = code;
+    page[i + 1] = attribute;
+  }
+};
+
+constexpr PagePlacement kTopLeft{0, 0};
+
+// The 256-colour entry nearest to each PC colour in its default display colour, worked out by
+// hand from the cube's levels 0, 95, 135, 175, 215, 255 and the ramp's greys 8, 18, ... 238.
+TEST(ColourApproximation, DefaultColoursOnThe256ColourCubeAndGreyRamp) {
+  constexpr std::array<int, 16> expected = {16,  19, 34, 37, 124, 127, 130, 248,
+                                            240, 63, 83, 87, 203, 207, 227, 231};
+  for (int n = 0; n < 16; ++n)
+    EXPECT_EQ(nearest256(egaRgb(kDefaultPalette[static_cast<std::size_t>(n)])),
+              expected[static_cast<std::size_t>(n)])
+        << "PC colour " << n;
+  EXPECT_EQ(nearest256(egaRgb(9)), 21) << "the win frames' bright blue, 0 0 255";
+  EXPECT_EQ(rgbOf256(16), 0x000000u);
+  EXPECT_EQ(rgbOf256(130), 0xaf5f00u);
+  EXPECT_EQ(rgbOf256(248), 0xa8a8a8u);
+}
+
+TEST(ColourApproximation, EgaColoursOnTheSixteen) {
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(nearestPcColour(kDefaultPalette[static_cast<std::size_t>(n)]), n);
+  EXPECT_EQ(nearestPcColour(9), 1) << "0 0 255 is nearer blue than light blue";
+  EXPECT_EQ(nearestPcColour(6), 6) << "170 170 0 is nearest brown";
+  EXPECT_EQ(nearestPcColour(36), 4) << "255 0 0 is nearest red";
+}
+
+// What a cell in these colours sends after a blank page in attribute 7.
+std::string cellBytes(TerminalStyle style, std::uint8_t code, std::uint8_t attribute,
+                      const std::array<std::uint8_t, 16>& palette = kDefaultPalette) {
+  Frame frame;
+  frame.view.palette = palette;
+  FrontBuffer front;
+  renderFrame(front, frame.view, style, kTopLeft);
+  frame.put(4, 30, code, attribute);
+  return renderFrame(front, frame.view, style, kTopLeft);
+}
+
+TEST(ColourSteps, TheThreeMarksStayOnThreeColoursInEveryStep) {
+  // White, green and orange boxes: 15 on 7, 15 on 2, 15 on 6.
+  for (ColourStrategy s :
+       {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour,
+        ColourStrategy::colours256, ColourStrategy::colours16}) {
+    std::set<std::string> shown;
+    for (std::uint8_t attribute : {0x7F, 0x2F, 0x6F}) shown.insert(cellBytes(s, 'A', attribute));
+    EXPECT_EQ(shown.size(), 3u) << static_cast<int>(s);
+  }
+  EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x7F), "\x1b[4;30H\x1b[38;5;231;48;5;248mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x2F), "\x1b[4;30H\x1b[38;5;231;48;5;34mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x6F), "\x1b[4;30H\x1b[38;5;231;48;5;130mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x7F), "\x1b[4;30H\x1b[97;47mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x2F), "\x1b[4;30H\x1b[97;42mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x6F), "\x1b[4;30H\x1b[97;43mA");
+}
+
+TEST(ColourSteps, ColoursFollowThePaletteEntryTheyUse) {
+  // The PC order onto the ANSI order: PC blue (1) is terminal blue (4), PC brown (6) yellow (3).
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x16), "\x1b[4;30H\x1b[33;44mx");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x49), "\x1b[4;30H\x1b[94;41mx");
+  // An entry holding another colour shows that colour's approximation; a bright one may stand
+  // behind a background.
+  std::array<std::uint8_t, 16> palette = kDefaultPalette;
+  palette[1] = 63;  // bright white in the blue entry
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x17, palette), "\x1b[4;30H\x1b[37;107mx");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'x', 0x17, palette), "\x1b[4;30H\x1b[38;5;248;48;5;231mx");
+}
+
+TEST(ColourSteps, WinFlickerReSendsTheCellsOfEntryZero) {
+  struct Case {
+    ColourStrategy strategy;
+    const char* red;
+    const char* black;
+  };
+  for (Case c : {Case{ColourStrategy::colours256, "48;5;124", "48;5;16"},
+                 Case{ColourStrategy::colours16, "41", "40"}}) {
+    Frame frame(0x1F);
+    for (int column = 1; column <= 4; ++column) frame.put(19, column, 'W', 0x0E);  // yellow on black
+    FrontBuffer front;
+    renderFrame(front, frame.view, c.strategy, kTopLeft);
+    frame.view.palette[0] = 4;
+    const std::string toRed = renderFrame(front, frame.view, c.strategy, kTopLeft);
+    EXPECT_NE(toRed.find(c.red), std::string::npos) << toRed;
+    EXPECT_NE(toRed.find("WWWW"), std::string::npos) << "the cells themselves again";
+    frame.view.palette[0] = 0;
+    EXPECT_NE(renderFrame(front, frame.view, c.strategy, kTopLeft).find(c.black), std::string::npos);
+  }
+}
+
+TEST(ColourSteps, PaletteChangeTheStepCannotShowCostsNothing) {
+  // Bright blue (display colour 9) in the blue entry is blue again among the 16.
+  Frame frame(0x1F);
+  FrontBuffer front;
+  renderFrame(front, frame.view, ColourStrategy::colours16, kTopLeft);
+  frame.view.palette[1] = 9;
+  EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::colours16, kTopLeft), "");
+  // On the cube it is another entry.
+  FrontBuffer cube;
+  frame.view.palette[1] = 1;
+  renderFrame(cube, frame.view, ColourStrategy::colours256, kTopLeft);
+  frame.view.palette[1] = 9;
+  EXPECT_NE(renderFrame(cube, frame.view, ColourStrategy::colours256, kTopLeft).find("48;5;21m"),
+            std::string::npos);
+}
+
+TEST(ColourSteps, SurroundIsClearedToABlackOutsideThePalette) {
+  FrontBuffer front;
+  EXPECT_EQ(renderClear(front, ColourStrategy::colours256), "\x1b[0;48;5;16m\x1b[2J");
+  // Among the 16 the game never touches the terminal's palette, so its black stays black.
+  EXPECT_EQ(renderClear(front, ColourStrategy::colours16), "\x1b[0;40m\x1b[2J");
+}
+
+// Every SGR parameter list in the bytes, and whether anything else (OSC) came.
+struct SentCodes {
+  std::vector<std::vector<int>> sgr;
+  int oscs = 0;
+};
+SentCodes codesIn(const std::string& bytes) {
+  SentCodes codes;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') continue;
+    if (bytes[i + 1] == ']') ++codes.oscs;
+    if (bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+    if (end < bytes.size() && bytes[end] == 'm') {
+      std::vector<int> params;
+      std::stringstream in(bytes.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(in, p, ';');) params.push_back(std::stoi(p));
+      codes.sgr.push_back(params);
+    }
+    i = end;
+  }
+  return codes;
+}
+
+// A busy page, every attribute, and a palette change over it.
+std::string busyPageBytes(TerminalStyle style) {
+  Frame frame;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>('A' + i % 26);
+    frame.page[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i % 256);
+  }
+  FrontBuffer front;
+  std::string bytes =
+      renderClear(front, style.colours) + renderFrame(front, frame.view, style, placePage(30, 100));
+  frame.view.palette[0] = 4;
+  frame.view.palette[7] = 9;
+  bytes += renderFrame(front, frame.view, style, placePage(30, 100));
+  return bytes + renderFinalPage(frame.view, style);
+}
+
+TEST(ColourSteps, TwoHundredFiftySixColoursSendOnlyIndexedColourCodes) {
+  const SentCodes codes = codesIn(busyPageBytes(ColourStrategy::colours256));
+  EXPECT_EQ(codes.oscs, 0) << "the terminal's palette is never set";
+  for (const std::vector<int>& p : codes.sgr)
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      if (p[k] == 0) continue;
+      ASSERT_TRUE((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5 && p[k + 2] >= 16)
+          << ::testing::PrintToString(p);
+      k += 2;
+    }
+}
+
+TEST(ColourSteps, SixteenColoursSendOnlyTheSixteenCodes) {
+  const SentCodes codes = codesIn(busyPageBytes(ColourStrategy::colours16));
+  EXPECT_EQ(codes.oscs, 0);
+  for (const std::vector<int>& p : codes.sgr)
+    for (int v : p)
+      ASSERT_TRUE(v == 0 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
+                  (v >= 100 && v <= 107))
+          << ::testing::PrintToString(p);
+}
+
+struct GlyphCase {
+  std::uint8_t code;
+  char ascii;
+};
+
+TEST(AsciiGlyphs, ClosestAsciiOfCodePage437) {
+  for (GlyphCase c : std::vector<GlyphCase>{
+           {196, '-'}, {205, '-'}, {179, '|'}, {186, '|'}, {218, '+'}, {191, '+'}, {192, '+'},
+           {217, '+'}, {197, '+'}, {206, '+'}, {180, '+'}, {176, '#'}, {177, '#'}, {178, '#'},
+           {219, '#'}, {220, '#'}, {223, '#'}, {254, '#'}, {'A', 'A'}, {'~', '~'}, {' ', ' '},
+           {0, ' '},   {255, ' '}, {128, 'C'}, {130, 'e'}, {154, 'U'}, {164, 'n'}, {225, 'B'},
+           {228, 'S'}, {1, '?'},   {3, '?'},   {27, '?'},  {127, '?'}, {241, '?'}, {168, '?'}})
+    EXPECT_EQ(asciiGlyph(c.code), c.ascii) << "code " << int(c.code);
+  for (int code = 0; code < 256; ++code) {
+    const char c = asciiGlyph(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(c >= 32 && c < 127) << "code " << code;
+  }
+}
+
+TEST(AsciiGlyphs, PageInAsciiSendsNoByteAboveSeven) {
+  Frame frame;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i % 256);
+    frame.page[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i * 7 % 256);
+  }
+  for (ColourStrategy s :
+       {ColourStrategy::indexedPalette, ColourStrategy::trueColour, ColourStrategy::colours16}) {
+    FrontBuffer front;
+    const TerminalStyle style{s, GlyphSet::ascii};
+    const std::string bytes =
+        renderFrame(front, frame.view, style, kTopLeft) + renderFinalPage(frame.view, style);
+    for (unsigned char b : bytes) ASSERT_LT(b, 0x80);
+  }
+  // A frame's corner, line and shade as the ASCII player sees them.
+  Frame box;
+  box.put(1, 1, 218, 7);
+  box.put(1, 2, 196, 7);
+  box.put(1, 3, 176, 7);
+  FrontBuffer front;
+  renderFrame(front, Frame().view, TerminalStyle{ColourStrategy::colours16, GlyphSet::ascii}, kTopLeft);
+  EXPECT_EQ(renderFrame(front, box.view, TerminalStyle{ColourStrategy::colours16, GlyphSet::ascii}, kTopLeft),
+            "\x1b[1;1H\x1b[37m+-#");
+}
+
+}  // namespace
+}  // namespace kalbosh
