@@ -11,6 +11,7 @@
 
 #include "console/console_error.h"
 #include "console/text_console.h"
+#include "hosts/terminal/held_error_output.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     kalbosh::emergencyRestore();
     std::abort();
   });
+  // The sound library may write on stderr as the device opens: kept until the terminal is back.
+  kalbosh::holdErrorOutput();
   auto sound = kalbosh::openSoundOutput(choices.sound);
   // Sound follows the picture: the output hears of every pacing of machine time.
   kalbosh::TerminalSession session(

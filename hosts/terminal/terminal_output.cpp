@@ -17,36 +17,31 @@ namespace {
 // is halved until something goes in, rather than polling in a circle.
 constexpr std::size_t kSmallestWrite = 1;
 
-// Non-blocking for the length of one write, so that nothing waits inside write() where a signal
-// taken by another thread could not reach it.
-class NonBlockingWrites {
- public:
-  explicit NonBlockingWrites(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-  }
-  ~NonBlockingWrites() {
-    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_);
-  }
-  NonBlockingWrites(const NonBlockingWrites&) = delete;
-  NonBlockingWrites& operator=(const NonBlockingWrites&) = delete;
-
- private:
-  int fd_;
-  int flags_;
-};
+// Non-blocking for the length of one write() only, so that nothing waits inside write() where a
+// signal taken by another thread could not reach it, and so that the flag, which the terminal's
+// other users share, is never left on by a program killed while it waits for room.
+ssize_t writeNonBlocking(int fd, const char* data, std::size_t size) noexcept {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool set = flags >= 0 && !(flags & O_NONBLOCK);
+  if (set) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = write(fd, data, size);
+  const int error = errno;
+  if (set) fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return n;
+}
 
 bool hungUp(short revents) { return revents & (POLLERR | POLLHUP | POLLNVAL); }
 
 }  // namespace
 
 WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
-  NonBlockingWrites nonBlocking(fd);
   std::size_t done = 0;
   std::size_t chunk = bytes.size();
   bool saidWritable = false;
   while (done < bytes.size()) {
     if (wait.stop && wait.stop()) return WriteOutcome::interrupted;
-    ssize_t n = write(fd, bytes.data() + done, std::min(chunk, bytes.size() - done));
+    ssize_t n = writeNonBlocking(fd, bytes.data() + done, std::min(chunk, bytes.size() - done));
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       chunk = bytes.size();
@@ -82,13 +77,11 @@ WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
 
 std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadlineMs, int flagsAfter) noexcept {
   const int saved = errno;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   const std::int64_t endMs = monotonicNs() / 1'000'000 + deadlineMs;
   std::size_t done = 0;
   std::size_t chunk = size;
   while (done < size) {
-    ssize_t n = write(fd, data + done, std::min(chunk, size - done));
+    ssize_t n = writeNonBlocking(fd, data + done, std::min(chunk, size - done));
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       chunk = size;
@@ -107,10 +100,7 @@ std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadline
     if (r > 0 && hungUp(p.revents)) break;
     if (r > 0) chunk = size;
   }
-  if (flagsAfter >= 0)
-    fcntl(fd, F_SETFL, flagsAfter);
-  else if (flags >= 0)
-    fcntl(fd, F_SETFL, flags);
+  if (flagsAfter >= 0) fcntl(fd, F_SETFL, flagsAfter);
   errno = saved;
   return done;
 }

@@ -16,6 +16,7 @@
 
 #include "console/keyboard.h"
 #include "hosts/terminal/cursor_movement.h"
+#include "hosts/terminal/held_error_output.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_signals.h"
 
@@ -77,6 +78,9 @@ std::string TerminalSession::leaveBytes() const {
   if (decoder_.kittyProtocol) s += kKittyPop;
   if (style_.colours == ColourStrategy::indexedPalette) s += "\x1b]104\x1b\\";
   if (style_.colours == ColourStrategy::linuxPalette) s += "\x1b]R";
+  // A fresh line at the foot of the screen: where a terminal without an alternate screen goes
+  // on, below the last frame rather than inside it; one with it goes back to its own cursor.
+  s += "\x1b[999;1H\r\n";
   s += "\x1b[?1049l\x1b[?25h";
   return s;
 }
@@ -352,7 +356,10 @@ void TerminalSession::present(const ScreenView& view, Cycles now) {
 void TerminalSession::handBack(const ScreenView& view) { restore(&view); }
 
 void TerminalSession::restore(const ScreenView* finalView) {
-  if (!opened_ || restored_) return;
+  if (!opened_ || restored_) {
+    releaseErrorOutput();
+    return;
+  }
   restored_ = true;
   std::string bytes = leaveBytes();
   if (finalView) {
@@ -374,6 +381,7 @@ void TerminalSession::restore(const ScreenView* finalView) {
   }
   tcsetattr(in_, TCSANOW, &saved_);
   disarmTerminalSignals();
+  releaseErrorOutput();
 }
 
 void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {

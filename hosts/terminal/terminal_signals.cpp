@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/terminal/held_error_output.h"
 #include "hosts/terminal/terminal_output.h"
 #include "platform/clock/monotonic_clock.h"
 
@@ -31,20 +32,24 @@ struct SignalRule {
 
 // Every signal whose default action ends or stops the process, and those the loop follows.
 constexpr SignalRule kSignalRules[] = {
-    {SIGTERM, SignalKind::ending},   {SIGHUP, SignalKind::ending},    {SIGINT, SignalKind::ending},
-    {SIGQUIT, SignalKind::ending},   {SIGUSR1, SignalKind::ending},   {SIGUSR2, SignalKind::ending},
-    {SIGALRM, SignalKind::ending},   {SIGVTALRM, SignalKind::ending}, {SIGPROF, SignalKind::ending},
-    {SIGIO, SignalKind::ending},
+    {SIGTERM, SignalKind::ending},   {SIGHUP, SignalKind::ending},
+    {SIGINT, SignalKind::ending},    {SIGQUIT, SignalKind::ending},
+    {SIGUSR1, SignalKind::ending},   {SIGUSR2, SignalKind::ending},
+    {SIGALRM, SignalKind::ending},   {SIGVTALRM, SignalKind::ending},
+    {SIGPROF, SignalKind::ending},   {SIGIO, SignalKind::ending},
 #ifdef SIGPWR
     {SIGPWR, SignalKind::ending},
 #endif
 #ifdef SIGSTKFLT
     {SIGSTKFLT, SignalKind::ending},
 #endif
-    {SIGSEGV, SignalKind::fatal},    {SIGBUS, SignalKind::fatal},     {SIGFPE, SignalKind::fatal},
-    {SIGILL, SignalKind::fatal},     {SIGABRT, SignalKind::fatal},    {SIGTRAP, SignalKind::fatal},
-    {SIGSYS, SignalKind::fatal},     {SIGXCPU, SignalKind::fatal},    {SIGXFSZ, SignalKind::fatal},
-    {SIGTSTP, SignalKind::stop},     {SIGWINCH, SignalKind::resize},  {SIGCONT, SignalKind::resume},
+    {SIGSEGV, SignalKind::fatal},    {SIGBUS, SignalKind::fatal},
+    {SIGFPE, SignalKind::fatal},     {SIGILL, SignalKind::fatal},
+    {SIGABRT, SignalKind::fatal},    {SIGTRAP, SignalKind::fatal},
+    {SIGSYS, SignalKind::fatal},     {SIGXCPU, SignalKind::fatal},
+    {SIGXFSZ, SignalKind::fatal},    {SIGTSTP, SignalKind::stop},
+    {SIGTTIN, SignalKind::stop},     {SIGTTOU, SignalKind::stop},
+    {SIGWINCH, SignalKind::resize},  {SIGCONT, SignalKind::resume},
     {SIGPIPE, SignalKind::ignore},  // a vanished terminal shows up as EPIPE instead
 };
 
@@ -75,10 +80,17 @@ void writeRestore() {
   tcsetattr(gTtyFd, TCSANOW, &gSaved);  // never waits for output
 }
 
+void onSuspend(int sig);
+
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
+  if (handler == onSuspend) {
+    // One stop at a time; and with SIGTTOU held, the hand-back reaches the terminal even from
+    // a background job.
+    for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&sa.sa_mask, stop);
+  }
   sa.sa_flags = 0;  // no SA_RESTART: a blocked read or write comes back and sees the flag
   sigaction(sig, &sa, nullptr);
 }
@@ -111,22 +123,25 @@ void onContinue(int) {
   wake();
 }
 
-void onSuspend(int) {
+// SIGTSTP (Ctrl-Z), and SIGTTIN or SIGTTOU sent by anyone: the terminal is given back, the
+// process stops of that signal, and the way back in draws the page again.
+void onSuspend(int sig) {
   int saved = errno;
   const int flags = fcntl(gTtyFd, F_GETFL);  // a frame may be under way with its own
   if (gArmed && !gRestored) {
     writeRestore();
     gLeft = 1;
   }
-  signal(SIGTSTP, SIG_DFL);
+  signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   const std::int64_t stoppedAt = monotonicNs();
-  raise(SIGTSTP);  // stops here until SIGCONT
+  raise(sig);                             // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);  // until the handler returns, as it was
   gStoppedNs.fetch_add(monotonicNs() - stoppedAt);
-  install(SIGTSTP, onSuspend);
+  install(sig, onSuspend);
   if (flags >= 0) fcntl(gTtyFd, F_SETFL, flags);
   gContinued = 1;
   wake();
@@ -234,6 +249,7 @@ void emergencyRestore() noexcept {
   gRestored = 1;
   int saved = errno;
   writeRestore();
+  releaseErrorOutput();
   errno = saved;
 }
 

@@ -6,7 +6,8 @@
 //
 // Every signal whose default action ends the process is handled: the ending ones are left to
 // the main loop (which restores, then dies of the signal), the fatal ones restore in the handler
-// and die of the signal's default action at once.
+// and die of the signal's default action at once. The stopping ones (SIGTSTP, SIGTTIN, SIGTTOU)
+// give the terminal back and stop of that signal.
 
 #include <termios.h>
 
@@ -29,7 +30,7 @@ void drainSignalWake();
 int pendingTermination();      // the ending signal received (SIGTERM, SIGINT, SIGUSR1, ...), else 0
 bool takeResized();            // SIGWINCH since the last call
 bool takeContinued();          // SIGCONT since the last call
-bool takeLeftForSuspension();  // the terminal was given back for a SIGTSTP and must be re-entered
+bool takeLeftForSuspension();  // the terminal was given back for a stop and must be re-entered
 bool leftForSuspension();      // the same, left to be taken
 std::int64_t takeStoppedNs();  // how long the process stood stopped since the last call
 

@@ -2,6 +2,7 @@
 // that stops reading, a tty left non-blocking, Ctrl-C and Ctrl-Z. Each time the terminal must get
 // its settings back and the program must give its shell the status a shell expects.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -170,6 +171,47 @@ INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
                                            CtrlKey{"Kitty", true, "\x1b[122;5u"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// SIGTSTP, SIGTTIN and SIGTTOU sent from outside (kill, a job-control tool) stop the program as
+// Ctrl-Z does: the terminal given back first, the page drawn again when it goes on.
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
+  PtyTerminal terminal;
+  startOnTitle(terminal);
+  const std::size_t before = terminal.output().size();
+  kill(terminal.pid(), GetParam());
+  std::optional<int> status = terminal.nextStatusReading();
+  ASSERT_TRUE(status) << "the signal did not stop the program";
+  ASSERT_TRUE(WIFSTOPPED(*status)) << describe(*status);
+  EXPECT_EQ(WSTOPSIG(*status), GetParam());
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "raw while stopped";
+  terminal.readUntil([&] { return terminal.output().find("\x1b[?25h", before) != std::string::npos; });
+  const std::string givenBack = terminal.output().substr(before);
+  EXPECT_NE(givenBack.find(kLeaveScreen), std::string::npos) << "still on the alternate screen";
+  EXPECT_NE(givenBack.find("\x1b[?25h"), std::string::npos) << "the cursor is still hidden";
+
+  const std::size_t stoppedAt = terminal.output().size();
+  kill(terminal.pid(), SIGCONT);
+  auto redrawn = [&] {
+    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
+    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
+  };
+  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
+  EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
+  terminal.type("x");
+  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
+  terminal.type("\x1b");
+  do {
+    status = terminal.nextStatusReading();
+  } while (status && WIFCONTINUED(*status));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const auto& info) { return signalName(info.param); });
+
 // Whether the program sleeps in a wait on three descriptors, as it does only while a frame waits
 // for the terminal (keys and signals alone are two); nothing when the kernel does not say.
 std::optional<bool> waitsToWrite(pid_t pid) {
@@ -206,6 +248,27 @@ TEST(StalledTerminalCtrlZ, TheRestOfTheFrameIsNotDrawnOnTheNormalScreen) {
   testing::printTerminalBytes(
       before, terminal.output().substr(stoppedAt, std::min<std::size_t>(entered() - stoppedAt, 120)));
   EXPECT_EQ(entered(), stoppedAt) << "written before the screen was entered again: " << before.str();
+}
+
+// The terminal's file description is shared with the shell and every program after: a frame
+// that waits for a terminal taking nothing holds it non-blocking only for each write, so that
+// a program killed meanwhile (kill -9, which it cannot answer) leaves it as it found it.
+TEST(StalledTerminalKill, LeavesTheTerminalBlocking) {
+  PtyTerminal terminal;
+  startOnTitle(terminal);
+  ASSERT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0);
+  ASSERT_TRUE(terminal.stall());
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::optional<bool> writing;
+  while (!(writing = waitsToWrite(terminal.pid())).value_or(true) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  if (!writing) GTEST_SKIP() << "the kernel does not show what the program waits in";
+  ASSERT_TRUE(*writing) << "the program never waited to write its frame";
+  EXPECT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0) << "non-blocking while it waits";
+  kill(terminal.pid(), SIGKILL);
+  const std::optional<int> status = terminal.nextStatus();
+  ASSERT_TRUE(diedOf(status, SIGKILL));
+  EXPECT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0) << "left non-blocking";
 }
 
 }  // namespace

@@ -219,6 +219,30 @@ TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
   EXPECT_FALSE(settings("before").empty());
 }
 
+// A terminal without an alternate screen (GNU screen's default, some emulators) keeps the last
+// frame where it stands: the exit page goes below it, each row from the left edge, and nothing of
+// the old page stands beside it.
+TEST_F(TmuxPlay, WithoutAnAlternateScreenTheExitPageStartsAtTheLeftOfAFreshLine) {
+  terminal_.tmux("set-window-option -g alternate-screen off");
+  start();
+  ASSERT_TRUE(titleShown()) << terminal_.text();
+  terminal_.key("Escape");
+  ASSERT_TRUE(ended()) << terminal_.text();
+  std::vector<std::string> lines;
+  std::stringstream pane(terminal_.text());
+  for (std::string line; std::getline(pane, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  std::size_t status = 0;
+  while (status < lines.size() && lines[status].find("status 0") == std::string::npos) ++status;
+  ASSERT_LT(status, lines.size()) << terminal_.text();
+  // The farewell page: its first row, then the row the cursor stood on, then the shell.
+  ASSERT_GE(status, 2u) << terminal_.text();
+  EXPECT_EQ(lines[status - 2], " Bye-bye!") << terminal_.text();
+  EXPECT_EQ(lines[status - 1], "") << terminal_.text();
+}
+
 // Black outside the palette's reach: 24-bit black, or the 256-colour black of index 16.
 bool surroundBlack(const PaneCell& cell) { return cell.bg == "48;2;0;0;0" || cell.bg == "48;5;16"; }
 

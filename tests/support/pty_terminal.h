@@ -85,6 +85,8 @@ class PtyTerminal {
     tcgetattr(slave_, &t);
     return t;
   }
+  // The flags of the terminal's open file description, which the program shares with the test.
+  int descriptionFlags() const { return fcntl(slave_, F_GETFL); }
   // Everything the program wrote that the test has read.
   const std::string& output() const { return output_; }
   // What came after the last occurrence of `marker`, or nothing when it never came.
