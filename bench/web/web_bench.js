@@ -41,8 +41,8 @@ async function cpuShare(page) {
     await page.waitForFunction(() => performance.getEntriesByName('kalbosh-first-frame').length > 0, { polling: 10 });
     await new Promise((r) => setTimeout(r, 700 + 97 * i));
     await page.evaluate(() => {
-      const k = Module.kalbosh, show = k.showPixels;
-      k.showPixels = (...a) => { if (window.pressedAt && !window.shownAt) window.shownAt = performance.now(); show(...a); };
+      const p = Module.page, frame = p.frame;
+      p.frame = (pixels, ...a) => { if (pixels && window.pressedAt && !window.shownAt) window.shownAt = performance.now(); frame(pixels, ...a); };
       addEventListener('keydown', () => { window.pressedAt = performance.now(); }, { capture: true });
     });
     await page.keyboard.press('F1');
@@ -64,7 +64,7 @@ async function cpuShare(page) {
   // A session of scored rows, one after another, with the sound on: the worklet counts the times
   // it ran out of samples while the sound was meant to go on.
   const session = await browser.newPage();
-  await session.goto(server.url, { waitUntil: 'load' });
+  await session.goto(`${server.url}?test`, { waitUntil: 'load' });
   await session.click('#screen');
   await session.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50 });
   const before = await session.metrics();

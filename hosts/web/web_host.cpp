@@ -1,5 +1,7 @@
 #include "hosts/web/web_host.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -58,8 +60,8 @@ void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
   // A change appears when it is due, never early.
   sleepUntil(dueMs(now), false);
   quiet_ = true;
-  pageShowPixels(frame_.rgba(), frame_.firstDirty(), frame_.endDirty());
-  pageSetState(view, ended);
+  frame_.keep(view);
+  pageShowFrame(frame_, ended);
 }
 
 void WebHost::present(const ScreenView& view, Cycles now) { show(view, now, false); }
@@ -108,6 +110,13 @@ Cycles WebHost::idle(Cycles now, Cycles limit) {
   return std::clamp(cyclesAt(real), now, limit);
 }
 
-TimeOfDay WebHost::timeOfDay(Cycles) { return heldClock_ ? *heldClock_ : pageTimeOfDay(); }
+TimeOfDay WebHost::timeOfDay(Cycles) {
+  if (heldClock_) return *heldClock_;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
 
 }  // namespace kalbosh

@@ -8,6 +8,7 @@
 #include "shell/run_shell.h"
 
 int main() {
+  kalbosh::pageOpen();
   for (;;) {
     auto host = std::make_unique<kalbosh::WebHost>(kalbosh::pageHeldClock(), kalbosh::pageFirstToneAt());
     kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host},

@@ -6,9 +6,8 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { siteAndBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
+const { clock, siteAndBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
 
-const clock = '12:00:00.50';
 const env = siteAndBrowser();
 
 // The canvas's pixels as RGB.
@@ -37,7 +36,7 @@ function headlessLooks(script) {
   const { dir } = runHeadlessWriting((d) => script + [0, 100, 200, 300, 400, 500, 600, 700].map((w) => `wait 100\npng ${d}/${w}.png\n`).join(''));
   const looks = new Map();
   for (const name of fs.readdirSync(dir)) {
-    const png = decodePng(fs.readFileSync(path.join(dir, name)));
+    const png = decodePng(path.join(dir, name));
     assert.deepStrictEqual([png.width, png.height], [720, 400]);
     looks.set(png.rgb.toString('base64'), png.rgb);
   }

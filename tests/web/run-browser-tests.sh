@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the site with Emscripten and runs the browser tests in headless Chromium against the
-# native kalbosh-headless.   usage: run-browser-tests.sh SOURCE WEB_BUILD HEADLESS_BIN PICTURE_DIR
+# native kalbosh-headless; web_test_facts gives the glyphs and the pictures' names of the build.
+#   usage: run-browser-tests.sh SOURCE WEB_BUILD HEADLESS_BIN PICTURE_DIR FACTS_BIN
 set -euo pipefail
 source_dir=$1 web_build=$2
-export KALBOSH_HEADLESS_BIN=$3 KALBOSH_PICTURE_DIR=$4
+export KALBOSH_HEADLESS_BIN=$3 KALBOSH_PICTURE_DIR=$4 KALBOSH_WEB_TEST_FACTS=$5
 export KALBOSH_SITE_DIR=$web_build/site KALBOSH_WEB_PICTURE_DIR=$web_build/share/kalbosh
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # em++ needs acorn from there
 # The normal and the sanitizer build share the site's build folder and the node modules: one run

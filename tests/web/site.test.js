@@ -4,9 +4,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { siteAndBrowser, runHeadless, waitForPage } = require('./support');
+const { clock, siteAndBrowser, runHeadless, waitForPage } = require('./support');
 
-const clock = '12:00:00.50';
 const env = siteAndBrowser();
 
 // Presses keys as a player would: 'F1', 'Shift+F1', 'Alt+KeyA'; or types text.
@@ -113,4 +112,23 @@ test('the mute button is remembered by the browser and leaves the keys to the ga
   assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: on');
   assert.deepStrictEqual(errors, []);
   await page.close();
+});
+
+test('the hooks only the tests use are in the page only when it is opened for tests', async () => {
+  for (const [query, present] of [['', false], ['&test', true]]) {
+    const page = await env.browser.newPage();
+    env.site.asked.length = 0;
+    await page.goto(`${env.site.url}?clock=${clock}${query}`);
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
+    await page.click('#screen');  // the sound starts: its worklet loads
+    const deadline = Date.now() + 10000;
+    while (!env.site.asked.includes('/kalbosh-speaker.js') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 300));  // the capture's module follows the speaker's
+    const asked = env.site.asked.slice();
+    assert.strictEqual(await page.evaluate(() => typeof window.kalbosh.captureSound), present ? 'function' : 'undefined');
+    assert.strictEqual(await page.evaluate(() => typeof window.kalbosh.state), 'function');
+    for (const file of ['/kalbosh-test-hooks.js', '/kalbosh-speaker-capture.js'])
+      assert.strictEqual(asked.includes(file), present, `${file} ${present ? 'not ' : ''}asked for with "${query}"`);
+    await page.close();
+  }
 });

@@ -7,20 +7,22 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const repo = path.resolve(__dirname, '../..');
 const siteDir = process.env.KALBOSH_SITE_DIR || path.join(repo, 'build-web/site');
 const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/hosts/headless/kalbosh-headless');
+const factsBin = process.env.KALBOSH_WEB_TEST_FACTS || path.join(repo, 'build/tests/web_test_facts');
 const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/share/kalbosh');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Serves the site as any static server would; resolves to its address.
+// Serves the site as any static server would; resolves to its address and the paths asked for.
 function serveSite() {
+  const asked = [];
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    asked.push(name);
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -30,7 +32,7 @@ function serveSite() {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, asked, close: () => server.close() }));
   });
 }
 
@@ -86,39 +88,19 @@ function runHeadlessWriting(makeScript) {
   return { dir, stdout: run.stdout };
 }
 
-// An 8-bit RGB or RGBA PNG file as {width, height, rgb}: its rows unfiltered, alpha left out.
-function decodePng(bytes) {
-  assertThat(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG file');
-  let width = 0, height = 0, type = 0;
-  const data = [];
-  for (let at = 8; at < bytes.length;) {
-    const length = bytes.readUInt32BE(at), name = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (name === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      type = body[9];
-      assertThat(body[8] === 8 && (type === 2 || type === 6) && body[12] === 0, 'not an 8-bit RGB PNG');
-    } else if (name === 'IDAT') data.push(body);
-    at += 12 + length;
+// A PNG file as {width, height, rgb}, read by the tests' one PNG decoder (tests/support/png_decode.py).
+function decodePng(file) {
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-png-')), 'pixels');
+  try {
+    const run = spawnSync('python3', [path.join(repo, 'tests/support/png_decode.py'), file, out], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`png_decode.py ${file}: ${run.stderr}`);
+    const bytes = fs.readFileSync(out);
+    const header = bytes.indexOf(10);
+    const [width, height] = bytes.toString('latin1', 0, header).split(' ').map(Number);
+    return { width, height, rgb: bytes.subarray(header + 1) };
+  } finally {
+    fs.rmSync(path.dirname(out), { recursive: true, force: true });
   }
-  const channels = type === 6 ? 4 : 3, stride = width * channels;
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (line[x] + predictor) & 255;
-    }
-  }
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
-  return { width, height, rgb };
 }
 
 // The samples of a 16-bit mono WAV file.
@@ -135,17 +117,13 @@ function readWav(bytes) {
   throw new Error('a WAV file without data');
 }
 
-function assertThat(condition, message) {
-  if (!condition) throw new Error(message);
-}
+// What the build says: the screen's glyphs as kalbosh-headless spells them, and the names of
+// the pictures it makes.
+const facts = JSON.parse(execFileSync(factsBin, { encoding: 'utf8' }));
+const glyphs = facts.glyphs;
 
-// The screen's glyphs, read from the console's own table so the two sides spell them alike.
-const glyphs = (() => {
-  const source = fs.readFileSync(path.join(repo, 'console/cp437_table.cpp'), 'utf8');
-  const table = source.slice(source.indexOf('{')).match(/0x[0-9A-Fa-f]+/g).map((h) => String.fromCodePoint(parseInt(h, 16)));
-  table[0] = table[255] = ' ';
-  return table;
-})();
+// The time of day every test holds, on both sides (the headless `clock`, the page's ?clock=).
+const clock = '12:00:00.50';
 
 // A page state from window.kalbosh.state() in the form kalbosh-headless prints. It runs in node
 // and, from its source, in the page.
@@ -200,4 +178,4 @@ function siteAndBrowser() {
   return env;
 }
 
-module.exports = { siteAndBrowser, serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };
+module.exports = { clock, facts, siteAndBrowser, serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };

@@ -1,20 +1,24 @@
-// The page around the program: the canvas, the keys, sound start and mute, the end of a run,
-// and the hooks the tests read (window.kalbosh.state()).
+// The page around the program: the canvas, the keys, the page's clock, the end of a run, and
+// window.kalbosh.state(). The program calls it as Module.page, through the host calls of
+// hosts/web/page_bridge.js; the sound is kalbosh-audio.js. With ?test in the address the hooks
+// only the tests use (kalbosh-test-hooks.js) are loaded before the program.
 'use strict';
 
 (function () {
+  const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const muteButton = document.getElementById('mute');
   const againButton = document.getElementById('again');
   const bar = document.getElementById('bar');
 
-  // The canvas keeps 720 x 400 and its aspect; whole multiples where the window has room.
+  // The canvas keeps the size the program gives it and its aspect; whole multiples where the
+  // window has room.
   function fit() {
     const w = window.innerWidth, h = window.innerHeight - bar.offsetHeight;
-    let scale = Math.min(w / 720, h / 400);
+    let scale = Math.min(w / canvas.width, h / canvas.height);
     if (scale >= 1) scale = Math.floor(scale);
-    const cw = Math.round(720 * scale), ch = Math.round(400 * scale);
+    const cw = Math.round(canvas.width * scale), ch = Math.round(canvas.height * scale);
     canvas.style.width = cw + 'px';
     canvas.style.height = ch + 'px';
     canvas.style.left = Math.floor((w - cw) / 2) + 'px';
@@ -23,126 +27,169 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // Sound: browsers allow audio only after a gesture, so the context starts on the first key or
-  // click. The program feeds the worklet (kalbosh-speaker.js) through audioFrame() and audioPlay().
-  let audio = null, speaker = null;
-  let muted = localStorage.getItem('kalbosh.muted') === '1';
-  let reportWaiting = null;
-  let postedSamples = 0;  // handed to the worklet so far
-  function showMute() { muteButton.textContent = muted ? 'Sound: off' : 'Sound: on'; }
-  function startAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    if (!audio) {
-      audio = new Context({ sampleRate: 48000 });
-      if (muted) audio.suspend();  // a context may start by itself where the browser lets it
-      audio.audioWorklet.addModule('kalbosh-speaker.js').then(() => {
-        speaker = new AudioWorkletNode(audio, 'kalbosh-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
-        speaker.port.onmessage = (e) => {
-          if (e.data.type === 'report' && reportWaiting) { const r = reportWaiting; reportWaiting = null; r(e.data); }
-        };
-        speaker.connect(audio.destination);
-      });
-    }
-    if (audio.state === 'suspended' && !muted) audio.resume();
-    if (muted && audio.state === 'running') audio.suspend();
+  // The page's clock stands still while the page is hidden, so machine time, which follows it,
+  // holds as a stopped program's does, and goes on where it was when the page is shown.
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenFor = 0;
+  function now() { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; }
+
+  const sound = KalboshAudio(now);
+  function showSound() {
+    const state = sound.status();
+    muteButton.textContent = state === 'unavailable' ? 'Sound: unavailable' : state === 'muted' ? 'Sound: off' : 'Sound: on';
+    muteButton.disabled = state === 'unavailable';
   }
+  sound.onStatus = showSound;
+  sound.mute(localStorage.getItem('kalbosh.muted') === '1');
   muteButton.addEventListener('click', (e) => {
-    muted = !muted;
+    const muted = sound.status() !== 'muted';
     localStorage.setItem('kalbosh.muted', muted ? '1' : '0');
-    showMute();
-    startAudio();
+    sound.mute(muted);
+    sound.gesture();
     muteButton.blur();  // keys go to the game, not to the button
     e.preventDefault();
   });
-  window.addEventListener('pointerdown', startAudio);
-  showMute();
+  // Browsers allow audio only after a gesture: the first key or click starts it.
+  window.addEventListener('pointerdown', () => sound.gesture());
+  showSound();
 
-  const state = { page: new Array(4000).fill(0), palette: new Array(16).fill(0), blinkVisible: true, ended: false };
+  // The program's sleep: until a time on the page's clock, or a key. While the page is hidden
+  // it lasts until the page is shown and that time has come.
+  let sleeper = null, sleepTimer = 0;
+  function armSleep() {
+    clearTimeout(sleepTimer);
+    if (!sleeper || hiddenSince !== null) return;
+    sleepTimer = setTimeout(() => { if (hiddenSince === null) wake(); }, Math.max(0, sleeper.untilMs - now()));
+  }
+  function wake() {
+    const s = sleeper;
+    sleeper = null;
+    clearTimeout(sleepTimer);
+    if (s) s.resolve();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenSince === null) {
+      hiddenSince = performance.now();
+      sound.hide(true);
+    } else if (!document.hidden && hiddenSince !== null) {
+      hiddenFor += performance.now() - hiddenSince;
+      hiddenSince = null;
+      sound.hide(false);
+      armSleep();
+    }
+  });
+
+  // Keys wait here, oldest first, until the program takes them: never after the program has
+  // ended, and never more than a program that does not take them could want.
+  const keyLimit = 1000;
+  const keys = [];  // {at, key, code, shift, ctrl, alt}
+  let ended = false;
   let runEnded = null;
-  let shownOnce = false;
-
-  const kalbosh = {
-    keys: [],   // {at, key, code, shift, ctrl, alt}, oldest first
-    wake: null, // set while the program sleeps until a key
-    showPixels(heap, pointer, firstRow, endRow) {
-      if (endRow <= firstRow) return;
-      if (!shownOnce) {
-        shownOnce = true;
-        performance.mark('kalbosh-first-frame');  // read by the benchmark
-      }
-      const bytes = new Uint8ClampedArray(heap.buffer, pointer + firstRow * 720 * 4, (endRow - firstRow) * 720 * 4);
-      context.putImageData(new ImageData(new Uint8ClampedArray(bytes), 720, endRow - firstRow), 0, firstRow);
-    },
-    setState(page, palette, blinkVisible, ended) {
-      state.page = page;
-      state.palette = palette;
-      state.blinkVisible = blinkVisible;
-      state.ended = ended;
-      if (ended) againButton.style.display = 'inline';
-    },
-    heldClock() {
-      const m = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(new URLSearchParams(location.search).get('clock') || '');
-      if (!m) return -1;
-      const [h, mi, s, hu] = m.slice(1).map(Number);
-      if (h > 23 || mi > 59 || s > 59) return -1;
-      return ((h * 60 + mi) * 60 + s) * 100 + hu;
-    },
-    // For the tests (?firsttone=CYCLES): the machine time whose sample phase the first tone takes, or -1.
-    firstToneAt() {
-      const at = new URLSearchParams(location.search).get('firsttone');
-      return at && /^[0-9]+$/.test(at) ? Number(at) : -1;
-    },
-    // The audio frame the worklet plays next, or -1 while the audio does not run.
-    audioFrame() {
-      if (!speaker || muted || audio.state !== 'running') return -1;
-      return Math.round(audio.currentTime * 48000);
-    },
-    audioPlay(samples, start, sounding) {
-      postedSamples += samples.length;
-      if (speaker) speaker.port.postMessage({ type: 'play', start, samples, sounding }, [samples.buffer]);
-    },
-    // For the tests and the benchmark: from now on the worklet keeps what it plays from the
-    // first sound on; the report gives that and the underruns so far.
-    captureSound() { startAudio(); if (speaker) speaker.port.postMessage({ type: 'capture' }); return !!speaker; },
-    soundReport() {
-      if (!speaker) return Promise.resolve(null);
-      return new Promise((resolve) => { reportWaiting = resolve; speaker.port.postMessage({ type: 'report' }); });
-    },
-    playAgain() {
-      return new Promise((resolve) => { runEnded = resolve; });
-    },
-    state() {
-      return { page: state.page.slice(), palette: state.palette.slice(), blinkVisible: state.blinkVisible, ended: state.ended };
-    },
-  };
+  const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
+  window.addEventListener('keydown', (e) => {
+    if (modifiers.has(e.key) || e.metaKey) return;
+    if (ended && (e.key === 'Enter' || e.key === ' ') && document.activeElement === againButton) return;
+    e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
+    if (!ended && keys.length < keyLimit) {
+      keys.push({ at: now(), key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
+      if (sleeper && sleeper.untilKey) wake();
+    }
+    sound.gesture();
+  });
 
   againButton.addEventListener('click', () => {
     againButton.style.display = 'none';
     againButton.blur();
-    state.ended = false;
-    kalbosh.keys.length = 0;
+    ended = false;
+    keys.length = 0;
+    if (shown) shown.ended = false;
     if (runEnded) { const go = runEnded; runEnded = null; go(); }
   });
 
-  const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
-  window.addEventListener('keydown', (e) => {
-    startAudio();
-    if (modifiers.has(e.key) || e.metaKey) return;
-    if (state.ended && (e.key === 'Enter' || e.key === ' ') && document.activeElement === againButton) return;
-    e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
-    kalbosh.keys.push({ at: performance.now(), key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
-    if (kalbosh.wake) kalbosh.wake();
-  });
+  let memory = null;  // the program's memory, where the page last shown lives
+  let shown = null;   // {page, pageBytes, palette, paletteSize, blinkVisible, ended}: pointers and sizes
+  let shownOnce = false;
+  const settings = {};
 
-  window.Module = { kalbosh, canvas };
-  window.kalbosh = {
-    state: () => kalbosh.state(),
-    captureSound: () => kalbosh.captureSound(),
-    soundPosted: () => postedSamples,
-    soundReport: async () => {
-      const r = await kalbosh.soundReport();
-      return r && { underruns: r.underruns, captured: r.captured ? Array.from(r.captured) : null };
+  const clock = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(params.get('clock') || '');
+  if (clock) {
+    const [h, mi, s, hu] = clock.slice(1).map(Number);
+    if (h <= 23 && mi <= 59 && s <= 59) settings.clock = ((h * 60 + mi) * 60 + s) * 100 + hu;
+  }
+
+  const page = {
+    sound,
+    settings,  // name -> number, for kalbosh_page_setting
+    open(o) {
+      memory = o.memory;
+      canvas.width = o.width;
+      canvas.height = o.height;
+      fit();
+      sound.open(o.sampleRate);
+    },
+    now,
+    wait(untilMs, untilKey) {
+      return new Promise((resolve) => {
+        sleeper = { untilMs, untilKey, resolve };
+        if (untilKey && keys.length) wake();
+        else armSleep();
+      });
+    },
+    key(notAfterMs, take) {
+      const k = keys[0];
+      if (!k || k.at > notAfterMs) return null;
+      if (take) keys.shift();
+      return k;
+    },
+    frame(pixels, width, firstRow, view) {
+      if (pixels) {
+        if (!shownOnce) {
+          shownOnce = true;
+          performance.mark('kalbosh-first-frame');  // read by the benchmark
+        }
+        context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, pixels.length / (width * 4)), 0, firstRow);
+      }
+      shown = view;
+      if (view.ended) {
+        ended = true;
+        keys.length = 0;
+        againButton.style.display = 'inline';
+      }
+    },
+    end() {
+      ended = true;
+      keys.length = 0;
+      return new Promise((resolve) => { runEnded = resolve; });
+    },
+    setting(name) {
+      return Object.prototype.hasOwnProperty.call(settings, name) ? settings[name] : -1;
+    },
+    // What the canvas shows, read from the program's memory when asked.
+    state() {
+      if (!shown) return null;
+      const heap = memory();
+      return {
+        page: Array.from(heap.subarray(shown.page, shown.page + shown.pageBytes)),
+        palette: Array.from(heap.subarray(shown.palette, shown.palette + shown.paletteSize)),
+        blinkVisible: shown.blinkVisible,
+        ended: shown.ended,
+      };
     },
   };
+
+  window.Module = { page, canvas };
+  window.kalbosh = { state: () => page.state() };
+
+  function load(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} did not load`));
+      document.body.appendChild(script);
+    });
+  }
+  (params.has('test') ? load('kalbosh-test-hooks.js') : Promise.resolve())
+    .then(() => load('kalbosh.js'))
+    .catch((e) => console.error(`Kalbosh: ${e.message}`));
 })();

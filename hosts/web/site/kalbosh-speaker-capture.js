@@ -1,0 +1,39 @@
+// For the tests: the speaker that also keeps what it plays from the first sound on (at most two
+// minutes) and counts the times it ran out of samples while the sound was meant to go on.
+'use strict';
+
+class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
+  constructor() {
+    super();
+    this.underruns = 0;
+    this.dry = false;
+    this.capture = null;  // {samples, started}
+  }
+
+  message(m) {
+    if (m.type === 'capture') {
+      this.capture = { samples: [], started: false };
+    } else if (m.type === 'report') {
+      this.port.postMessage({ type: 'report', underruns: this.underruns,
+                              captured: this.capture ? Int16Array.from(this.capture.samples) : null });
+    } else {
+      super.message(m);
+    }
+  }
+
+  played(from, samples) {
+    const c = this.capture;
+    if (!c) return;
+    for (const s of samples) {
+      if (s !== 0) c.started = true;
+      if (c.started && c.samples.length < sampleRate * 120) c.samples.push(s);
+    }
+  }
+
+  ranDry(dry) {
+    if (dry && !this.dry) ++this.underruns;
+    this.dry = dry;
+  }
+}
+
+registerProcessor('kalbosh-speaker-capture', KalboshSpeakerCapture);
