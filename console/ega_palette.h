@@ -1,6 +1,7 @@
 #pragma once
 // The 64 display colours of the EGA colour set, which the palette entries hold.
 
+#include <array>
 #include <cstdint>
 
 namespace kalbosh {
@@ -14,16 +15,27 @@ constexpr std::uint32_t egaRgb(std::uint8_t displayColour) {
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }
 
+// The red, green and blue (0xRRGGBB) of each of the 64 display colours.
+using ColourTable = std::array<std::uint32_t, 64>;
+
+constexpr ColourTable egaColourTable() {
+  ColourTable t{};
+  for (int c = 0; c < 64; ++c) t[c] = egaRgb(static_cast<std::uint8_t>(c));
+  return t;
+}
+
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// The same colour as three channels, for pixels.
-constexpr Rgb displayColourRgb(std::uint8_t displayColour) {
-  const std::uint32_t rgb = egaRgb(displayColour);
+// A colour 0xRRGGBB as three channels, for pixels.
+constexpr Rgb rgbChannels(std::uint32_t rgb) {
   return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
           static_cast<std::uint8_t>(rgb)};
 }
+
+// The same colour as three channels, for pixels.
+constexpr Rgb displayColourRgb(std::uint8_t displayColour) { return rgbChannels(egaRgb(displayColour)); }
 
 }  // namespace kalbosh

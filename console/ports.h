@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "console/ega_palette.h"
 #include "console/machine_time.h"
 #include "console/pc_key.h"
 
@@ -22,7 +24,15 @@ struct ScreenView {
   bool blinkVisible = true;                // blinking characters are shown in this phase
   int cursorRow = 1;                       // 1..25
   int cursorColumn = 1;                    // 1..81 (81: pending wrap)
+  // The colours a host shows the display colours in, for a player who chose other colours;
+  // none: the EGA's own. The console never sets it.
+  const ColourTable* colours = nullptr;
 };
+
+// The red, green and blue (0xRRGGBB) in which the view shows display colour 0..63.
+inline std::uint32_t shownRgb(const ScreenView& view, std::uint8_t displayColour) {
+  return view.colours ? (*view.colours)[displayColour & 63] : egaRgb(displayColour & 63);
+}
 
 class Display {
  public:
@@ -76,11 +86,20 @@ class Host {
   virtual TimeOfDay timeOfDay(Cycles now) = 0;
 };
 
+// Optional: the program tells in words what the screen shows, for a screen reader. Telling
+// takes no machine time and changes no cell and no tone.
+class Narrator {
+ public:
+  virtual ~Narrator() = default;
+  virtual void say(std::string_view words) = 0;
+};
+
 struct Ports {
   Display& display;
   KeySource& keys;
   Speaker& speaker;
   Host& host;
+  Narrator* narrator = nullptr;  // none: nothing is told
 };
 
 }  // namespace kalbosh

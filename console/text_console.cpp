@@ -202,6 +202,10 @@ void TextConsole::bindFunctionKey(int keyNumber, std::string_view text) {
   if (slot >= 0) keyboard_.boundTexts[slot] = std::string(text.substr(0, 15));
 }
 
+void TextConsole::narrate(std::string_view words) {
+  if (ports_.narrator) ports_.narrator->say(words);
+}
+
 // ---- tones ----
 
 void TextConsole::stop() {
@@ -306,6 +310,7 @@ void TextConsole::reportError(const ConsoleError& error, std::string_view locati
   stop();
   printLine();
   printText("Hit any key to return to system");
+  narrate(std::string(error.what()) + " in " + std::string(location) + ". Hit any key to return to system.");
   advance(cost::errorReportPause);
   collectKeys();
   keyboard_.queue.clear();

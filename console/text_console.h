@@ -53,6 +53,9 @@ class TextConsole {
   Text pollKey();
   Text waitKey();
   void bindFunctionKey(int keyNumber, std::string_view text);
+  // Tells what the screen shows, in words, to the narrator if the host has one. Takes no
+  // machine time and changes nothing on the page.
+  void narrate(std::string_view words);
 
   // Tones, pauses and random numbers.
   void playTone(int frequency, float duration);

@@ -34,6 +34,9 @@ constexpr int kHorizontal = 196, kVertical = 179, kBlank = 32, kFullStop = 46;
 ShellState runNewGame(Program& program) {
   resetProgramState(program);
   drawGameScreen(program.console);
+  program.console.narrate(
+      "A new game. Guess the secret word of five letters in six tries: type a guess, Backspace takes "
+      "a letter back, Enter makes the guess, Esc leaves.");
   program.console.reseedFromClock();
   loadWordList(program);
   chooseSecretWord(program);

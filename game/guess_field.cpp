@@ -35,11 +35,22 @@ Text readGuess(TextConsole& console, float& row, float& column, const Text& prom
       console.setColours(kLightGrey, kBlack);
       console.clearScreen();
       console.printLine("Bye-bye!");
+      console.narrate("Bye-bye!");
       console.endProgram();
     } else if (key == charText(8)) {
-      if (!fieldText.empty()) fieldText.pop_back();
+      if (fieldText.empty()) {
+        console.narrate("Backspace: the field is empty.");
+      } else {
+        console.narrate("Backspace: " + upperCase(fieldText.substr(fieldText.size() - 1)) + " taken back.");
+        fieldText.pop_back();
+      }
     } else if (static_cast<float>(fieldText.size()) < maxLength && isLetter(key)) {
       fieldText += key;
+      console.narrate(upperCase(key));
+    } else if (isLetter(key)) {
+      console.narrate("The field is full: Enter makes the guess.");
+    } else if (key == charText(13)) {
+      console.narrate("Enter wants five letters.");
     }
     console.moveCursor(roundToInteger(row), roundToInteger(column));
     console.printLine(kPlaceholder);

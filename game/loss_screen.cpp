@@ -52,6 +52,7 @@ ShellState runLossScreen(Program& program) {
   console.clearScreen();
   console.setPageSize();
   showMessage(console, secretWord);
+  console.narrate("Sorry, you didn't guess the word. The word was " + secretWord + ".");
   console.moveCursor(1, 1);
   scatterWord(console, secretWord);
   fallingSweep(console);

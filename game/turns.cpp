@@ -3,6 +3,7 @@
 #include "console/pc_colours.h"
 #include "game/game_screen.h"
 #include "game/guess_field.h"
+#include "game/narration.h"
 #include "game/upper_case.h"
 
 namespace kalbosh {
@@ -60,6 +61,7 @@ ShellState runTurns(Program& program) {
     game.rowBase = game.rowBase + 3;
     updateLetterPanel(console, game);
     showMarks(console, game);
+    console.narrate(rowNarration(roundToInteger(game.turn), game));
 
     bool solved = true;
     for (int p = 0; p < kLetters; ++p) solved = solved && game.guessLetters[p] == game.secretLetters[p];

@@ -130,10 +130,11 @@ constexpr const char* kPrompt = "PRESS ANY KEY TO GO BACK";
 // flickers red as long as the loop runs, and a key leaves it black for the next game.
 ShellState waitAtPrompt(Program& program) {
   TextConsole& console = program.console;
-  for (;;) {
+  for (bool told = false;; told = true) {
     program.vars.keyText = console.pollKey();
     console.setPaletteEntry(0, 0);
     if (!program.vars.keyText.empty()) return ShellState::newGame;
+    if (!told) console.narrate("Winner! Press any key to go back.");
     console.setColours(kYellow + kBlinking, kBlue);  // set again on every pass
     console.moveCursor(18, 28);
     console.printLine(kPrompt);
@@ -144,6 +145,7 @@ ShellState waitAtPrompt(Program& program) {
 }  // namespace
 
 ShellState runWinCelebration(Program& program) {
+  program.console.narrate("You won! The word was " + program.vars.game.secretWord + ".");
   flashRow(program);
   playFrames(program);
   raiseBanner(program);

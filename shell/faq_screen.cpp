@@ -1,6 +1,7 @@
 #include "shell/faq_screen.h"
 
 #include <array>
+#include <string_view>
 
 #include "console/pc_colours.h"
 
@@ -70,12 +71,24 @@ void drawTexts(TextConsole& console) {
   console.printText(kPrompt);
 }
 
+// The screen's texts in reading order, each continuation line run on from the line before.
+Text faqInWords() {
+  Text words;
+  for (const Placement& line : kLines) {
+    const std::string_view text = line.text;
+    if (!words.empty()) words += ' ';
+    words += text.substr(text.find_first_not_of(' '));
+  }
+  return words + " Press any key to return.";
+}
+
 }  // namespace
 
 // The texts are written again on every pass until a key comes; the prompt blinks by its colour.
 ShellState runFaqScreen(Program& program) {
   TextConsole& console = program.console;
   console.loadScreenImage(kFaqPicture);
+  console.narrate(faqInWords());
   for (;;) {
     program.vars.keyText = console.pollKey();
     if (!program.vars.keyText.empty()) return ShellState::startUp;

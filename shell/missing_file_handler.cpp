@@ -8,6 +8,7 @@ void missingFileHandler(TextConsole& console) {
   console.setColours(kBrightWhite, kBlack);
   console.clearScreen();
   console.printLine("Missing file!");
+  console.narrate("Missing file!");
   console.playTone(777, 5);
   // The end silences the speaker at once, so the tone is heard out first.
   console.waitForTonesToEnd();

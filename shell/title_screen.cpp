@@ -18,6 +18,8 @@ ShellState runTitleScreen(Program& program) {
   TextConsole& console = program.console;
   const Text faqMarker = charText(219);
   const Text esc = charText(27);
+  console.narrate(
+      "Kalbosh, the title screen. F1: questions and answers. Esc: leave. Any other key: a new game.");
   for (;;) {
     console.bindFunctionKey(1, faqMarker);
     program.vars.titleKey = console.pollKey();
@@ -27,6 +29,7 @@ ShellState runTitleScreen(Program& program) {
       console.setColours(kBrightWhite, kBlack);
       console.clearScreen();
       console.printLine(" Bye-bye!");
+      console.narrate("Bye-bye!");
       console.printLine("");
       console.endProgram();
     }

@@ -12,12 +12,22 @@ namespace {
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
 }
 
-HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out)
-    : script_(std::move(script)), out_(out) {
+HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort)
+    : script_(std::move(script)), out_(out), comfort_(comfort) {
   for (std::size_t i = 0; i < script_.size(); ++i) {
     if (script_[i].kind == ScriptCommand::Kind::tones) tonesUntil_ = i + 1;
+    if (script_[i].kind == ScriptCommand::Kind::narration) narrationUntil_ = i + 1;
     if (script_[i].kind == ScriptCommand::Kind::sound) keepTimeline_ = true;
   }
+}
+
+// Only the reduced flashing remembers what was shown; the frames are not needed otherwise.
+void HeadlessHost::present(const ScreenView& view, Cycles now) {
+  if (comfort_.options().reducedFlashing) comfort_.show(view, now);
+}
+
+void HeadlessHost::say(std::string_view words) {
+  if (next_ < narrationUntil_) said_.emplace_back(words);
 }
 
 void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
@@ -126,7 +136,8 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
       break;
     case ScriptCommand::Kind::png: {
       std::string error;
-      if (!writeScreenPng(cmd.file, console_->view(), error)) fileErrors_.push_back(error);
+      if (!writeScreenPng(cmd.file, comfort_.preview(console_->view(), console_->now()), error))
+        fileErrors_.push_back(error);
       break;
     }
     case ScriptCommand::Kind::tones:
@@ -138,6 +149,12 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
       }
       toneLog_.clear();
       if (next_ >= tonesUntil_) toneLog_.shrink_to_fit();
+      break;
+    case ScriptCommand::Kind::narration:
+      out_ << "narration\n";
+      for (const std::string& words : said_) out_ << "said " << words << '\n';
+      said_.clear();
+      if (next_ >= narrationUntil_) said_.shrink_to_fit();
       break;
     case ScriptCommand::Kind::wait:
     case ScriptCommand::Kind::idle:

@@ -9,19 +9,21 @@
 #include "console/text_console.h"
 #include "hosts/headless/script.h"
 #include "platform/audio/speaker_timeline.h"
+#include "platform/comfort/comfort_view.h"
 
 namespace kalbosh {
 
 // Unwinds the program when the script is done while it still runs.
 struct ScriptDone {};
 
-class HeadlessHost : public Display, public KeySource, public Speaker, public Host {
+class HeadlessHost : public Display, public KeySource, public Speaker, public Host, public Narrator {
  public:
-  HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out);
+  // `comfort`: what `png` shows, as a player with those options would see it.
+  HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort = {});
   void attach(const TextConsole& console) { console_ = &console; }
 
   // Display
-  void present(const ScreenView&, Cycles) override {}
+  void present(const ScreenView& view, Cycles now) override;
   void handBack(const ScreenView&) override {}
   // KeySource
   void collect(Cycles now, std::vector<PcKey>& out) override;
@@ -33,6 +35,8 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   Cycles keyWanted(Cycles now) override;
   Cycles idle(Cycles now, Cycles limit) override;
   TimeOfDay timeOfDay(Cycles now) override;
+  // Narrator
+  void say(std::string_view words) override;
 
   // After the program has ended: the rest of the script runs against the final state.
   void finishAfterEnd();
@@ -66,6 +70,9 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   bool keepTimeline_ = false;
   std::vector<ToneRecord> toneLog_;
   SpeakerTimeline timeline_;
+  std::size_t narrationUntil_ = 0;  // commands before this index include a `narration` yet to run
+  std::vector<std::string> said_;
+  ComfortView comfort_;
   std::optional<TimeOfDay> heldTime_;
   std::vector<std::string> fileErrors_;
 };

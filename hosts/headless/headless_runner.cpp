@@ -11,7 +11,7 @@
 namespace kalbosh {
 
 int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err,
-                      const std::filesystem::path& directory) {
+                      const std::filesystem::path& directory, ComfortOptions comfort) {
   const std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
   std::optional<ScriptError> problem;
   std::vector<ScriptCommand> commands = parseScript(text, problem);
@@ -22,8 +22,8 @@ int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err
   std::vector<std::string> soundFiles;
   for (const ScriptCommand& cmd : commands)
     if (cmd.kind == ScriptCommand::Kind::sound) soundFiles.push_back(cmd.file);
-  HeadlessHost host(std::move(commands), out);
-  TextConsole console(Ports{host, host, host, host}, programConsoleOptions(directory));
+  HeadlessHost host(std::move(commands), out, comfort);
+  TextConsole console(Ports{host, host, host, host, &host}, programConsoleOptions(directory));
   host.attach(console);
   try {
     runShell(console);

@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "platform/comfort/comfort_view.h"
+
 namespace kalbosh {
 
 // Exit status 0 after a complete run, also one ended by a missing picture or an error report
 // (then one line on err names it); 1 (with a message on err) when a file the script asks for
 // cannot be written; 2 (with a message on err naming the line) for a script that cannot be
-// read, in which case nothing runs.
+// read, in which case nothing runs. `comfort` changes only what `png` writes.
 int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err,
-                      const std::filesystem::path& directory = ".");
+                      const std::filesystem::path& directory = ".", ComfortOptions comfort = {});
 
 }  // namespace kalbosh

@@ -1,4 +1,5 @@
-// kalbosh-headless [--pictures DIR] SCRIPT: plays the program from a script; --help says how.
+// kalbosh-headless [--pictures DIR] [--reduced-flashing] [--contrast-colours] SCRIPT: plays the program from
+// a script; --help says how.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kalbosh-headless [--pictures DIR] SCRIPT   (SCRIPT a file, or - for standard input)\n";
+    "usage: kalbosh-headless [--pictures DIR] [--reduced-flashing] [--contrast-colours] SCRIPT\n"
+    "       (SCRIPT a file, or - for standard input)\n";
 
 int usage(const std::string& problem) {
   std::cerr << "kalbosh-headless: " << problem << '\n' << kUsage;
@@ -27,12 +29,23 @@ int usage(const std::string& problem) {
 int main(int argc, char** argv) {
   std::filesystem::path pictures;
   bool help = false, version = false;
+  kalbosh::ComfortOptions comfort;
   const std::optional<std::string> fine;
   const std::vector<kalbosh::CommandLineOption> options = {
       {"--pictures", "DIR", "read the pictures from DIR only",
        [&](const std::string& dir) -> std::optional<std::string> {
          if (dir.empty()) return "needs a folder";
          pictures = dir;
+         return fine;
+       }},
+      {"--reduced-flashing", "", "png shows large changes at most three times a second, as kalbosh does",
+       [&](const std::string&) {
+         comfort.reducedFlashing = true;
+         return fine;
+       }},
+      {"--contrast-colours", "", "png shows the marks in colours apart for every colour vision",
+       [&](const std::string&) {
+         comfort.contrastColours = true;
          return fine;
        }},
       {"--help", "", "print this help and exit",
@@ -71,11 +84,11 @@ int main(int argc, char** argv) {
     pictures = kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
   const std::string& name = line.operands.front();
-  if (name == "-") return kalbosh::runHeadlessScript(std::cin, std::cout, std::cerr, pictures);
+  if (name == "-") return kalbosh::runHeadlessScript(std::cin, std::cout, std::cerr, pictures, comfort);
   std::ifstream file{name};
   if (!file) {
     std::cerr << "kalbosh-headless: cannot read " << name << '\n';
     return 2;
   }
-  return kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures);
+  return kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, comfort);
 }

@@ -173,9 +173,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<Scri
       cmd.time = *t;
     } else {
       static const std::map<std::string_view, ScriptCommand::Kind> bare{
-          {"idle", ScriptCommand::Kind::idle},       {"screen", ScriptCommand::Kind::screen},
-          {"attrs", ScriptCommand::Kind::attrs},     {"cursor", ScriptCommand::Kind::cursor},
-          {"palette", ScriptCommand::Kind::palette}, {"tones", ScriptCommand::Kind::tones}};
+          {"idle", ScriptCommand::Kind::idle},          {"screen", ScriptCommand::Kind::screen},
+          {"attrs", ScriptCommand::Kind::attrs},        {"cursor", ScriptCommand::Kind::cursor},
+          {"palette", ScriptCommand::Kind::palette},    {"tones", ScriptCommand::Kind::tones},
+          {"narration", ScriptCommand::Kind::narration}};
       auto it = bare.find(verb);
       if (it == bare.end()) return fail("unknown command '" + std::string(verb) + "'");
       if (!args.empty()) return fail(std::string(verb) + " takes no arguments");

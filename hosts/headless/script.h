@@ -13,7 +13,7 @@
 namespace kalbosh {
 
 struct ScriptCommand {
-  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound, png };
+  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound, png, narration };
   Kind kind;
   int line = 0;             // in the script, from 1
   std::vector<PcKey> keys;  // key, type

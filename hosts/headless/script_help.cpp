@@ -18,6 +18,7 @@ std::string_view scriptCommandsHelp() {
          "  tones              prints the tones started (and stops) since the last tones\n"
          "  png FILE.png       writes the page as the screen shows it, 720 x 400 pixels\n"
          "  sound FILE.wav     writes the whole run's sound when it ends, 16-bit mono at 48 kHz\n"
+         "  narration          prints what the game told its narrator since the last narration\n"
          "Key names: a printable character; Enter Esc Backspace Tab Space; F1..F12; Up Down Left\n"
          "Right Home End PgUp PgDn Ins Del; Shift+, Ctrl+ and Alt+ before F1..F12; Ctrl+A..Ctrl+Z;\n"
          "Alt+A..Alt+Z; Alt+0..Alt+9; Shift+Tab, Ctrl+Left and the like; CtrlBreak; Code:N for the\n"

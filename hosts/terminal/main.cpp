@@ -29,6 +29,7 @@ struct Choices {
   kalbosh::SoundChoice sound = kalbosh::SoundChoice::automatic;
   std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
   std::optional<kalbosh::ColourStrategy> colours;  // empty: the terminal decides
+  kalbosh::ComfortOptions comfort;
   bool help = false;
   bool version = false;
 };
@@ -63,6 +64,20 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
          choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
          if (!choices.colours) return "'" + name + "' is not one of " + kalbosh::kColourStepNames;
          return std::nullopt;
+       }},
+      {"--reduced-flashing", "",
+       "show large changes of the screen (the winner's prompt flickers it between black and red some "
+       "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
+       [&choices, none](const std::string&) {
+         choices.comfort.reducedFlashing = true;
+         return none;
+       }},
+      {"--contrast-colours", "",
+       "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
+       "kind of colour vision",
+       [&choices, none](const std::string&) {
+         choices.comfort.contrastColours = true;
+         return none;
        }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
        [&choices, none](const std::string&) {
@@ -183,7 +198,8 @@ int main(int argc, char** argv) {
   auto sound = kalbosh::openSoundOutput(choices.sound);
   // Sound follows the picture: the output hears of every pacing of machine time.
   kalbosh::TerminalSession session(
-      [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); });
+      [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); },
+      choices.comfort);
   if (choices.colours) session.setColourStep(*choices.colours);
   session.useGlyphs(charset.utf8 ? kalbosh::GlyphSet::utf8 : kalbosh::GlyphSet::ascii);
   try {

@@ -36,13 +36,14 @@ void appendHex2(std::string& out, unsigned v) {
   out.push_back(digits[v & 15]);
 }
 
-std::uint32_t colourKey(ColourStrategy strategy, const std::array<std::uint8_t, 16>& palette,
-                        int colourNumber) {
+// The view's colours (the PC's, or a player's choice) where the terminal takes colours by value.
+std::uint32_t colourKey(ColourStrategy strategy, const ScreenView& view,
+                        const std::array<std::uint8_t, 16>& palette, int colourNumber) {
   switch (strategy) {
     case ColourStrategy::trueColour:
-      return egaRgb(palette[colourNumber]);
+      return shownRgb(view, palette[colourNumber]);
     case ColourStrategy::colours256:
-      return nearest256(egaRgb(palette[colourNumber]));
+      return nearest256(shownRgb(view, palette[colourNumber]));
     case ColourStrategy::colours16:
       return terminalIndexOf(nearestPcColour(palette[colourNumber]));
     case ColourStrategy::indexedPalette:
@@ -73,7 +74,8 @@ ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& 
   std::uint8_t attr = view.page[index * 2 + 1];
   if ((attr & 0x80) && !blinkVisible) code = 32;
   if (looksBlank(code)) code = 32;
-  return {code, colourKey(strategy, palette, attr & 15), colourKey(strategy, palette, (attr >> 4) & 7)};
+  return {code, colourKey(strategy, view, palette, attr & 15),
+          colourKey(strategy, view, palette, (attr >> 4) & 7)};
 }
 
 void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t fg) {
@@ -189,9 +191,10 @@ bool setsPalette(ColourStrategy strategy) {
   return strategy == ColourStrategy::indexedPalette || strategy == ColourStrategy::linuxPalette;
 }
 
-std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour) {
+std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour,
+                            const ColourTable* colours) {
   std::string out;
-  std::uint32_t rgb = egaRgb(displayColour);
+  std::uint32_t rgb = colours ? (*colours)[displayColour & 63] : egaRgb(displayColour);
   unsigned index = terminalIndexOf(colourNumber);
   if (strategy == ColourStrategy::indexedPalette) {
     out += "\x1b]4;";
@@ -249,7 +252,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
   } else {
     for (int n = 0; n < 16; ++n) {
       if (front.paletteKnown && front.palette[n] == view.palette[n]) continue;
-      out += paletteSequence(strategy, n, view.palette[n]);
+      out += paletteSequence(strategy, n, view.palette[n], view.colours);
       front.palette[n] = view.palette[n];
     }
     front.paletteKnown = true;

@@ -101,7 +101,9 @@ std::string renderFinalPage(const ScreenView& view, TerminalStyle style);
 // Whether the strategy sets the terminal's own palette (else cells carry their colours).
 bool setsPalette(ColourStrategy strategy);
 
-// Sets one entry of the terminal's palette the way the strategy does it (empty where it sets none).
-std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour);
+// Sets one entry of the terminal's palette the way the strategy does it (empty where it sets none),
+// in the EGA's colours or in `colours`.
+std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint8_t displayColour,
+                            const ColourTable* colours = nullptr);
 
 }  // namespace kalbosh

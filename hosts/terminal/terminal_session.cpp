@@ -53,7 +53,8 @@ std::optional<std::string> TerminalSession::unusableReason() {
   return cursorMovementMissing(term ? term : "", terminfoFolders());
 }
 
-TerminalSession::TerminalSession(PaceListener paced) : paced_(std::move(paced)) {}
+TerminalSession::TerminalSession(PaceListener paced, ComfortOptions comfort)
+    : paced_(std::move(paced)), comfort_(comfort) {}
 
 TerminalSession::~TerminalSession() {
   if (opened_ && !restored_) {
@@ -331,11 +332,16 @@ void TerminalSession::waitWhileTooSmall() {
   repaint();
 }
 
-void TerminalSession::present(const ScreenView& view, Cycles now) {
+void TerminalSession::present(const ScreenView& consoleView, Cycles now) {
+  const ScreenView view = comfort_.show(consoleView, now);
   // Most frames show what the last one showed: a comparison is far cheaper than a render.
   const bool samePage = haveView_ && view.palette == lastView_.palette &&
                         std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
-  if (!samePage) lastChange_ = now;  // a blink phase is the console's doing, foreseen apart
+  // A frame held back for reduced flashing is still to come: the frames are paced until it is shown.
+  const bool held = view.page != consoleView.page &&
+                    (view.palette != consoleView.palette || view.blinkVisible != consoleView.blinkVisible ||
+                     std::memcmp(view.page, consoleView.page, kPageBytes) != 0);
+  if (!samePage || held) lastChange_ = now;  // a blink phase is the console's doing, foreseen apart
   bool same = samePage && front_.cellsKnown && view.blinkVisible == lastView_.blinkVisible;
   if (same && pageFits(rows_, columns_)) {
     handleSignals();

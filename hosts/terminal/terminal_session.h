@@ -19,6 +19,7 @@
 #include "hosts/terminal/terminal_output.h"
 #include "platform/clock/pace_clock.h"
 #include "platform/clock/quiet_sleep.h"
+#include "platform/comfort/comfort_view.h"
 
 namespace kalbosh {
 
@@ -39,7 +40,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   static ColourChoice foreseeColours(std::optional<ColourStrategy> chosen);
 
   // `paced` (may be empty) hears of every pacing, from reached() and idle().
-  explicit TerminalSession(PaceListener paced);
+  explicit TerminalSession(PaceListener paced, ComfortOptions comfort = {});
   ~TerminalSession() override;  // gives the terminal back if nothing else did
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -117,6 +118,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   Nanoseconds deliverNs_ = 0;
   std::vector<std::string> replies_;
 
+  ComfortView comfort_;
   FrontBuffer front_;
   std::array<std::uint8_t, kPageBytes> lastPage_{};
   ScreenView lastView_;

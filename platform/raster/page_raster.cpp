@@ -45,9 +45,9 @@ void putPixel(std::uint8_t* at, Rgb c) {
   at[3] = 255;
 }
 
-void drawCell(std::uint8_t* rgba, int index, CellLook look) {
+void drawCell(const ScreenView& view, std::uint8_t* rgba, int index, CellLook look) {
   const int row = index / kColumns, column = index % kColumns;
-  const Rgb fg = displayColourRgb(look.fg), bg = displayColourRgb(look.bg);
+  const Rgb fg = rgbChannels(shownRgb(view, look.fg)), bg = rgbChannels(shownRgb(view, look.bg));
   // Both colours of the cell as ready-made pixels, so each pixel is one 4-byte copy.
   std::uint8_t pixels[2][4];
   putPixel(pixels[0], bg);
@@ -77,17 +77,19 @@ int ChangedRows::last() const {
 }
 
 void renderPage(const ScreenView& view, std::uint8_t* rgba) {
-  for (int i = 0; i < kRows * kColumns; ++i) drawCell(rgba, i, lookOf(view, i));
+  for (int i = 0; i < kRows * kColumns; ++i) drawCell(view, rgba, i, lookOf(view, i));
 }
 
 ChangedRows PageRaster::update(const ScreenView& view, std::uint8_t* rgba) {
   ChangedRows changed;
+  if (view.colours != colours_) known_ = false;  // other colours: every cell looks different
+  colours_ = view.colours;
   for (int i = 0; i < kRows * kColumns; ++i) {
     const CellLook look = lookOf(view, i);
     const Shown now{look.code, look.fg, look.bg};
     if (known_ && shown_[i] == now) continue;
     shown_[i] = now;
-    drawCell(rgba, i, look);
+    drawCell(view, rgba, i, look);
     changed.mask |= 1u << (i / kColumns);
   }
   known_ = true;

@@ -50,6 +50,7 @@ class PageRaster {
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   std::array<Shown, kRows * kColumns> shown_{};
+  const ColourTable* colours_ = nullptr;  // the colours the cells were drawn in
   bool known_ = false;
 };
 

@@ -1,0 +1,79 @@
+// Reduced flashing frame by frame: large changes wait their turn, small ones never wait.
+#include "platform/comfort/flash_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "console/page.h"
+
+namespace kalbosh {
+namespace {
+
+struct Frame {
+  std::array<std::uint8_t, kPageBytes> page{};
+  ScreenView view;
+  explicit Frame(std::uint8_t attribute = 0x07) {
+    for (std::size_t i = 0; i < kPageBytes; i += 2) {
+      page[i] = 'x';
+      page[i + 1] = attribute;
+    }
+    view.page = page.data();
+    view.palette = kDefaultPalette;
+  }
+};
+
+bool samePage(const ScreenView& a, const ScreenView& b) {
+  return a.palette == b.palette && std::memcmp(a.page, b.page, kPageBytes) == 0 &&
+         a.blinkVisible == b.blinkVisible;
+}
+
+constexpr Cycles kSoon = kFlashHoldCycles / 4;
+
+TEST(FlashGuard, ALargeChangeSoonAfterAnotherIsHeldUntilAThirdOfASecondHasPassed) {
+  FlashGuard guard;
+  Frame black;
+  Frame red = black;
+  red.view.page = red.page.data();
+  red.view.palette[0] = 4;  // entry 0 under every background of the page
+  EXPECT_TRUE(samePage(guard.show(black.view, 0), black.view));
+  EXPECT_TRUE(samePage(guard.show(red.view, kSoon), red.view)) << "the first large change shows at once";
+  EXPECT_TRUE(samePage(guard.show(black.view, 2 * kSoon), red.view)) << "the next one waits";
+  EXPECT_TRUE(samePage(guard.show(red.view, 3 * kSoon), red.view));
+  EXPECT_TRUE(samePage(guard.preview(black.view, kSoon + kFlashHoldCycles), black.view));
+  EXPECT_TRUE(samePage(guard.show(black.view, kSoon + kFlashHoldCycles), black.view))
+      << "a third of a second after the last, the console's frame of the moment shows";
+}
+
+TEST(FlashGuard, SmallChangesPassAtOnceAlsoRightAfterALargeOne) {
+  FlashGuard guard;
+  Frame title(0x1F), board(0x18);
+  guard.show(title.view, 0);
+  guard.show(board.view, kSoon);  // a new screen
+  Frame typed = board;
+  typed.view.page = typed.page.data();
+  typed.page[(22 * kColumns + 37) * 2] = 'S';
+  EXPECT_TRUE(samePage(guard.show(typed.view, kSoon + 1), typed.view));
+  // A blinking prompt of a few cells blinks as the console blinks it.
+  Frame prompt = board;
+  prompt.view.page = prompt.page.data();
+  for (int c = 0; c < 24; ++c) prompt.page[(17 * kColumns + 27 + c) * 2 + 1] = 0x9E;
+  guard.show(prompt.view, kSoon + 2);
+  prompt.view.blinkVisible = false;
+  EXPECT_TRUE(samePage(guard.show(prompt.view, kSoon + 3), prompt.view));
+}
+
+TEST(FlashGuard, ChangedCellsCountsWhatLooksDifferentOnly) {
+  Frame a(0x07), b(0x07);
+  b.view.page = b.page.data();
+  EXPECT_EQ(changedCells(a.view, b.view, 2000), 0);
+  b.view.palette[3] = 9;  // an entry no cell uses
+  EXPECT_EQ(changedCells(a.view, b.view, 2000), 0);
+  b.view.palette[7] = 9;  // the foreground of every cell
+  EXPECT_EQ(changedCells(a.view, b.view, 2000), 2000);
+  EXPECT_EQ(changedCells(a.view, b.view, 300), 300) << "counting stops at enough";
+}
+
+}  // namespace
+}  // namespace kalbosh
