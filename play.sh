@@ -1,34 +1,19 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the game and starts it in this terminal. The first start
-# says what it is doing and shows the build's progress on one line; later ones start at once.
+# Installs what playing needs, builds the programs with their pictures and manual pages (what an
+# install takes; the tests are for ./test.sh) and starts the game in this terminal, handing it
+# the arguments. The first start says what it is doing and shows the build's progress on one
+# line; later ones start at once. KALBOSH_BUILD_DIR chooses another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
-log=build/play-build.log
+./scripts/install-deps.sh play
+. scripts/build-progress.sh
+build=${KALBOSH_BUILD_DIR:-build}
 first=""
-[ -f build/build.ninja ] || first=yes
-mkdir -p build
-# Ninja's "[n/N] ..." lines, each written over the last and cut to the terminal's width.
-progress() {
-  local width line said=""
-  width=$(tput cols 2>/dev/null || echo 80)
-  while IFS= read -r line; do
-    printf '%s\n' "$line" >>"$log"
-    case $line in
-      \[0/*) ;;  # the check of the source folders, made on every start
-      \[*/*\]*)
-        [ -n "$said" ] || { [ -n "$first" ] || echo "Building Kalbosh"; said=yes; }
-        printf '\r\033[K%s' "${line:0:width-1}"
-        ;;
-    esac
-  done
-  [ -z "$said" ] || printf '\r\033[K'
-}
-: >"$log"
+[ -f "$build/build.ninja" ] || first=yes
+build_log "$build/play-build.log"
 if [ -n "$first" ]; then
   echo "Building Kalbosh, first start only"
-  cmake -S . -B build -G Ninja >>"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  quietly cmake -S . -B "$build" -G Ninja -DKALBOSH_TESTS=OFF -DKALBOSH_BENCHMARKS=OFF
 fi
-# Only the game and its pictures: the tests and benchmarks are for ./test.sh.
-cmake --build build --target kalbosh kalbosh_pictures 2>&1 | progress || { cat "$log" >&2; exit 1; }
-exec build/kalbosh "$@"
+with_progress "$([ -n "$first" ] || echo "Building Kalbosh")" cmake --build "$build" --target kalbosh_installed
+exec "$build/kalbosh" "$@"

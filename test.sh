@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test.
+# Installs what the build and the tests need, builds everything and runs every test.
 # KALBOSH_BUILD_DIR and KALBOSH_CMAKE_ARGS choose another build (the sanitizer build of CI).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 build=${KALBOSH_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja ${KALBOSH_CMAKE_ARGS:-}
+# The tests and benchmarks are asked for, since ./play.sh may have made the build without them.
+cmake -S . -B "$build" -G Ninja -DKALBOSH_TESTS=ON -DKALBOSH_BENCHMARKS=ON ${KALBOSH_CMAKE_ARGS:-}
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,25 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, where they are missing.
+# Installs the Debian packages a purpose needs, where they are missing, without the archive's
+# recommended extras; when all of them are there it calls no package tool at all.
+#
+#   scripts/install-deps.sh [play] [web] [package] [test]      (no purpose: all of them)
+#
+# play: build the programs and play in a terminal (./play.sh); web: build and serve the browser
+# site (./play-web.sh, with play); package: make the Debian package; test: everything the tests,
+# benchmarks and fuzzers use besides (./test.sh and CI, with all the others).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dpkg-dev clang pulseaudio pulseaudio-utils
-          python3 python3-fonttools emscripten node-acorn chromium fonts-pc)
-# The sound library, under its name before Debian 13 and from it on: either installed will do.
+
+# One list a purpose: a package that something new needs goes into the list of its purpose.
+play=(cmake ninja-build g++)
+web=(emscripten node-acorn python3)
+package=(dpkg-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev clang tmux pulseaudio pulseaudio-utils
+      python3 python3-fonttools chromium fonts-pc lintian)
+# The sound library, opened at run time, under its name before Debian 13 and from it on: either
+# installed will do.
 sound_library=(libasound2t64 libasound2)
+
+[ $# -gt 0 ] || set -- play web package test
+wanted=()
+sound=""
+npm=""
+for purpose in "$@"; do
+  case $purpose in
+    play) wanted+=("${play[@]}"); sound=yes ;;
+    web) wanted+=("${play[@]}" "${web[@]}"); sound=yes ;;
+    package) wanted+=("${package[@]}") ;;
+    # The tests build and play everything, the site and the package among them.
+    test) wanted+=("${play[@]}" "${web[@]}" "${package[@]}" "${test[@]}"); sound=yes; npm=yes ;;
+    *) echo "install-deps.sh: unknown purpose '$purpose' (play, web, package or test)" >&2; exit 2 ;;
+  esac
+done
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # Whether the package archive offers the package itself (not only another that provides it).
 offered() { apt-cache policy "$1" 2>/dev/null | grep -q '^ *Candidate: [^(]'; }
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
+  case " ${missing[*]} " in *" $p "*) continue ;; esac
   installed "$p" || missing+=("$p")
 done
 # npm may come with a nodejs of its own rather than as a package
-command -v npm >/dev/null || missing+=(npm)
+[ -z "$npm" ] || command -v npm >/dev/null || missing+=(npm)
 have_sound=""
 for p in "${sound_library[@]}"; do
   installed "$p" && have_sound=yes
 done
+[ -n "$sound" ] || have_sound=yes
 [ ${#missing[@]} -eq 0 ] && [ -n "$have_sound" ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -33,4 +63,4 @@ if [ -z "$have_sound" ]; then
   missing+=("${pick:-libasound2}")
 fi
 echo "Installing: ${missing[*]}" >&2
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
