@@ -20,6 +20,7 @@ void kalbosh_page_frame(const std::uint8_t* rgba, int width, int firstRow, int e
 // Hands `count` samples (none: only asks) and returns the audio frame played next, or -1.
 double kalbosh_page_sound(const std::int16_t* samples, int count, double startFrame, int sounding);
 void kalbosh_page_end();
+void kalbosh_page_say(const char* words, int length);
 // A number the page was opened with (the address's held clock, the tests' settings), or -1.
 double kalbosh_page_setting(const char* name);
 }
@@ -55,6 +56,14 @@ void pageShowFrame(const ScreenFrame& frame, bool ended) {
                      int(kPageBytes), shown.palette.data(), int(shown.palette.size()),
                      shown.blinkVisible ? 1 : 0, ended ? 1 : 0);
 }
+
+ComfortOptions pageComfort() {
+  const double bits = kalbosh_page_setting("comfort");
+  if (bits < 0) return {};
+  return {(int(bits) & 1) != 0, (int(bits) & 2) != 0};
+}
+
+void pageSay(std::string_view words) { kalbosh_page_say(words.data(), int(words.size())); }
 
 std::optional<TimeOfDay> pageHeldClock() {
   const double h = kalbosh_page_setting("clock");

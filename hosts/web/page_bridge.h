@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "console/ports.h"
 #include "hosts/web/screen_frame.h"
+#include "platform/comfort/comfort_view.h"
 #include "platform/keys/browser_key.h"
 
 namespace kalbosh {
@@ -25,6 +27,11 @@ std::optional<BrowserKey> pageTakeKey(double notAfterMs);
 // The frame's changed pixel rows go to the canvas; what it shows is what window.kalbosh.state()
 // reports from now on (read from the frame when asked); `ended`: the program's last page.
 void pageShowFrame(const ScreenFrame& frame, bool ended);
+// What the player chose on the page: reduced flashing (by the button, else the system's reduced
+// motion) and contrast colours.
+ComfortOptions pageComfort();
+// Words for the page's live region, read out by a screen reader.
+void pageSay(std::string_view words);
 // The time the address holds still (?clock=HH:MM:SS.hh), if any.
 std::optional<TimeOfDay> pageHeldClock();
 // The audio frame the page's audio plays next; -1 while its audio does not run (before the

@@ -44,6 +44,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  kalbosh_page_say: function (words, length) {
+    Module.page.say(UTF8ToString(words, length));
+  },
+
   kalbosh_page_setting: function (name) {
     const value = Module.page.setting(UTF8ToString(name));
     return typeof value === 'number' && value >= 0 ? value : -1;

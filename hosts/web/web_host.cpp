@@ -64,9 +64,15 @@ void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
   pageShowFrame(frame_, ended);
 }
 
-void WebHost::present(const ScreenView& view, Cycles now) { show(view, now, false); }
+void WebHost::present(const ScreenView& view, Cycles now) {
+  if (const ComfortOptions chosen = pageComfort(); !(chosen == comfort_.options())) comfort_.choose(chosen);
+  show(comfort_.show(view, now), now, false);
+}
 
-void WebHost::handBack(const ScreenView& view) { show(view, 0, true); }
+// The last page stays: nothing may hold it back.
+void WebHost::handBack(const ScreenView& view) { show(comfort_.unheld(view), 0, true); }
+
+void WebHost::say(std::string_view words) { pageSay(words); }
 
 void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
   keepPace(now);

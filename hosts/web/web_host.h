@@ -3,16 +3,18 @@
 // timeline and pacing against the page's clock.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "console/ports.h"
 #include "hosts/web/screen_frame.h"
 #include "hosts/web/web_sound.h"
 #include "platform/clock/pace_clock.h"
+#include "platform/comfort/comfort_view.h"
 
 namespace kalbosh {
 
-class WebHost : public Display, public KeySource, public Speaker, public Host {
+class WebHost : public Display, public KeySource, public Speaker, public Host, public Narrator {
  public:
   WebHost(std::optional<TimeOfDay> heldClock, std::optional<Cycles> firstToneAt)
       : heldClock_(heldClock), sound_(firstToneAt) {}
@@ -29,6 +31,8 @@ class WebHost : public Display, public KeySource, public Speaker, public Host {
   Cycles reached(Cycles now) override;
   Cycles idle(Cycles now, Cycles limit) override;
   TimeOfDay timeOfDay(Cycles now) override;
+  // Narrator
+  void say(std::string_view words) override;
 
  private:
   double dueMs(Cycles at) const;
@@ -45,6 +49,7 @@ class WebHost : public Display, public KeySource, public Speaker, public Host {
   // Nothing has been shown or sounded since machine time was last in step with real time, so
   // machine time may run ahead, and drop its lead when a key comes.
   bool quiet_ = true;
+  ComfortView comfort_;  // the page's toggles, read at every frame
   ScreenFrame frame_;
   WebSound sound_;
 };

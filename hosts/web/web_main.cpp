@@ -11,7 +11,7 @@ int main() {
   kalbosh::pageOpen();
   for (;;) {
     auto host = std::make_unique<kalbosh::WebHost>(kalbosh::pageHeldClock(), kalbosh::pageFirstToneAt());
-    kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host},
+    kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host, host.get()},
                                  kalbosh::programConsoleOptions("/pictures"));
     try {
       kalbosh::runShell(console);

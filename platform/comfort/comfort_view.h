@@ -21,6 +21,8 @@ class ComfortView {
   ScreenView show(const ScreenView& view, Cycles now);
   // What the display would show for `view` now, between frames (a screenshot).
   ScreenView preview(const ScreenView& view, Cycles now) const;
+  // The view in the chosen colours, never held: a last page, after which no frame comes.
+  ScreenView unheld(const ScreenView& view) const { return coloured(view); }
 
   const ComfortOptions& options() const { return options_; }
   // A change of mind while playing: the next frame follows it.

@@ -77,10 +77,10 @@ function runHeadless(script) {
 }
 
 // Runs a headless script that writes files (its FILE arguments name them in a fresh folder);
-// returns {dir, stdout}.
-function runHeadlessWriting(makeScript) {
+// returns {dir, stdout}. `options` go before the script (--contrast-colours, say).
+function runHeadlessWriting(makeScript, options = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-expected-'));
-  const run = spawnSync(headlessBin, ['-'], { cwd: pictureDir, input: makeScript(dir), encoding: 'utf8' });
+  const run = spawnSync(headlessBin, [...options, '-'], { cwd: pictureDir, input: makeScript(dir), encoding: 'utf8' });
   if (run.status !== 0) {
     fs.rmSync(dir, { recursive: true, force: true });
     throw new Error(`kalbosh-headless failed (${run.status}): ${run.stderr}`);

@@ -10,6 +10,9 @@
   const context = canvas.getContext('2d', { alpha: false });
   const muteButton = document.getElementById('mute');
   const againButton = document.getElementById('again');
+  const reduceButton = document.getElementById('reduce-flashing');
+  const contrastButton = document.getElementById('contrast-colours');
+  const said = document.getElementById('said');
   const bar = document.getElementById('bar');
 
   // The canvas keeps the size the program gives it and its aspect; whole multiples where the
@@ -52,6 +55,44 @@
   // Browsers allow audio only after a gesture: the first key or click starts it.
   window.addEventListener('pointerdown', () => sound.gesture());
   showSound();
+
+  // The player's comfort, remembered by the browser: reduced flashing follows the system's
+  // reduced motion until the button says otherwise; contrast colours are off until chosen.
+  const motion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  function chosen(name) {
+    const v = localStorage.getItem(name);
+    return v === '1' ? true : v === '0' ? false : null;
+  }
+  function reduceFlashing() {
+    const c = chosen('kalbosh.reduceFlashing');
+    return c !== null ? c : !!(motion && motion.matches);
+  }
+  function contrastColours() { return chosen('kalbosh.contrastColours') === true; }
+  function showComfort() {
+    reduceButton.setAttribute('aria-pressed', String(reduceFlashing()));
+    contrastButton.setAttribute('aria-pressed', String(contrastColours()));
+  }
+  function toggle(button, name, on) {
+    button.addEventListener('click', (e) => {
+      localStorage.setItem(name, on() ? '0' : '1');
+      showComfort();
+      button.blur();  // keys go to the game, not to the button
+      e.preventDefault();
+      if (sleeper && sleeper.untilKey) wake();  // a program waiting for a key shows the change now
+    });
+  }
+  toggle(reduceButton, 'kalbosh.reduceFlashing', reduceFlashing);
+  toggle(contrastButton, 'kalbosh.contrastColours', contrastColours);
+  if (motion && motion.addEventListener) motion.addEventListener('change', showComfort);
+  showComfort();
+
+  // What the game tells in words goes to the polite live region; the last few stay in it.
+  function say(words) {
+    const line = document.createElement('p');
+    line.textContent = words;
+    said.appendChild(line);
+    while (said.childNodes.length > 20) said.removeChild(said.firstChild);
+  }
 
   // The program's sleep: until a time on the page's clock, or a key. While the page is hidden
   // it lasts until the page is shown and that time has come.
@@ -161,7 +202,9 @@
       keys.length = 0;
       return new Promise((resolve) => { runEnded = resolve; });
     },
+    say,
     setting(name) {
+      if (name === 'comfort') return (reduceFlashing() ? 1 : 0) | (contrastColours() ? 2 : 0);
       return Object.prototype.hasOwnProperty.call(settings, name) ? settings[name] : -1;
     },
     // What the canvas shows, read from the program's memory when asked.
