@@ -60,6 +60,8 @@ class SoundClock {
   void settle(Nanoseconds now, std::int64_t written, Cycles streamTime, bool quiet,
               std::optional<std::int64_t> nextChange);
   bool anchored() const { return anchored_; }
+  // The host has said when machine time happens, so the mapping can be set.
+  bool synced() const { return originNs_.any(); }
   // The machine time at stream time `streamTime`.
   std::int64_t machineTime(Cycles streamTime) const { return std::int64_t(streamTime) + offset_; }
   // The stream time for a change at machine time `at`, where the stream takes changes from

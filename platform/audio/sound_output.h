@@ -32,8 +32,9 @@ enum class SoundChoice { automatic, alsa, pulse, none };
 // The choice named "auto", "alsa", "pulse" or "none"; nothing for any other name.
 std::optional<SoundChoice> soundChoiceNamed(std::string_view name);
 
-// Never null, and returns at once: the device opens on the output's own thread, and the output
-// is silent until it is open, or for good where no sound library or device opens in time. With
+// Never null, and returns at once: the device opens on the output's own thread, and what is
+// played meanwhile is heard once it is open; silent for good where no sound library or device
+// opens in time. With
 // SoundChoice::none no sound library is loaded.
 std::unique_ptr<SoundOutput> openSoundOutput(SoundChoice choice = SoundChoice::automatic);
 

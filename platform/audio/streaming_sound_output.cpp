@@ -1,14 +1,18 @@
 #include "platform/audio/streaming_sound_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio/band_limited_step.h"
 #include "platform/audio/pending_changes.h"
 #include "platform/audio/sound_clock.h"
 #include "platform/audio/speaker_synth.h"
+#include "platform/audio/spsc_queue.h"
 #include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
@@ -29,6 +33,9 @@ constexpr std::size_t kSyncsBeforeWake = 4096;
 // At the end what was asked for is played out, up to this much.
 constexpr std::int64_t kMostFramesAtEnd = std::int64_t(kSampleRate);
 const char* const kLateDescription = "none (silent): the sound device did not open in time";
+// How long the close waits beyond the end of what is to be played before it leaves a device
+// that takes nothing more to its thread.
+constexpr Nanoseconds kCloseGraceNs = 1'000'000'000;
 
 void atomicMax(std::atomic<double>& a, double v) {
   double old = a.load(std::memory_order_relaxed);
@@ -42,11 +49,49 @@ void atomicAdd(std::atomic<double>& a, double v) {
   }
 }
 
+std::chrono::steady_clock::time_point steadyAt(Nanoseconds ns) {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
 }  // namespace
+
+struct StreamingSoundOutput::Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  enum { opening, open, closed } state = opening;  // closed: did not open, or not in time
+  bool givenUp = false;                            // the open deadline passed, or the output is gone
+  bool finished = false;                           // the thread is done with the device
+  Nanoseconds deadline = 0;
+  std::string description;
+
+  std::atomic<bool> deaf{false};       // nothing will ever take the events
+  std::atomic<bool> stopAsked{false};  // the output is closing: play out what was asked for
+  std::atomic<bool> abandoned{false};  // the close gave up on the thread
+  SpscQueue<Event, 8192> queue;
+  // Set by the thread before it sleeps; cleared (with a futex wake) by whoever wakes it.
+  std::atomic<int> asleep{0};
+  std::atomic<long> droppedEvents{0}, underrunCount{0}, jumpCount{0}, pauseCount{0}, sleepCount{0};
+  std::atomic<std::uint64_t> samplesWritten{0};
+  std::atomic<double> latencySumMs{0}, latencyMaxMs{0};
+  std::atomic<long> latencyCount{0};
+
+  void wake() {
+    asleep.store(0);
+    asleep.notify_one();
+  }
+  // Blocks until a change comes or the output stops.
+  void sleep() {
+    asleep.store(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (queue.size() == 0 && !stopAsked.load()) asleep.wait(1);
+    asleep.store(0);
+    sleepCount.fetch_add(1, std::memory_order_relaxed);
+  }
+  void run(std::unique_ptr<PcmSink> sink);
+};
 
 StreamingSoundOutput::StreamingSoundOutput(std::unique_ptr<PcmSink> sink) {
   auto given = std::make_shared<std::unique_ptr<PcmSink>>(std::move(sink));
-  open_.store(true);  // open already: nothing the caller plays is lost
   start([given](std::string&) { return std::move(*given); }, kNoDeadline);
 }
 
@@ -58,110 +103,139 @@ void StreamingSoundOutput::start(SinkOpener open, Nanoseconds openDeadline) {
   // Built now, before the caller starts its clock, rather than at the first edge: on a slow
   // machine building it held the thread up for tens of milliseconds as the first tone began.
   bandLimitedStepTable();
-  opening_ = std::make_shared<Opening>();
-  opening_->deadline = openDeadline;
-  thread_ = std::thread([this, opening = opening_, open = std::move(open)] {
+  shared_ = std::make_shared<Shared>();
+  shared_->deadline = openDeadline;
+  thread_ = std::thread([shared = shared_, open = std::move(open)] {
     std::string error;
     std::unique_ptr<PcmSink> sink = open(error);
     bool inTime = false;
     {
-      const std::lock_guard lock(opening->mutex);
-      inTime = sink && !opening->givenUp && monotonicNs() <= opening->deadline;
-      opening->state = inTime ? Opening::open : Opening::closed;
+      const std::lock_guard lock(shared->mutex);
+      inTime = sink && !shared->givenUp && monotonicNs() <= shared->deadline;
+      shared->state = inTime ? Shared::open : Shared::closed;
       if (inTime)
-        opening->description = sink->description();
+        shared->description = sink->description();
       else if (!sink)
-        opening->description = error;
+        shared->description = error;
       else
-        opening->description = kLateDescription;
+        shared->description = kLateDescription;
+      if (!inTime) shared->deaf.store(true);
     }
-    opening->done.notify_all();
-    if (!inTime) return;  // the output may be gone by now: touch nothing of it
-    open_.store(true, std::memory_order_release);
-    run(std::move(sink));
+    shared->changed.notify_all();
+    if (inTime) shared->run(std::move(sink));
+    sink.reset();  // a device that opened too late is closed here
+    {
+      const std::lock_guard lock(shared->mutex);
+      shared->finished = true;
+    }
+    shared->changed.notify_all();
   });
 }
 
-StreamingSoundOutput::~StreamingSoundOutput() {
-  {
-    const std::lock_guard lock(opening_->mutex);
-    // A device given ready is open at once, however late the thread starts; one that is still
-    // opening may be stuck in the device's open, and closes the device itself if it ever returns.
-    if (opening_->state == Opening::opening && opening_->deadline != kNoDeadline) {
-      opening_->givenUp = true;
-      thread_.detach();
-      return;
-    }
+Nanoseconds StreamingSoundOutput::closeDeadline(Nanoseconds now) const {
+  Nanoseconds ahead = 0;  // the rest of the last tone, as far as the thread plays it out
+  if (synced_ && toneEnd_ > syncedAt_) {
+    const Nanoseconds end = syncedNs_ + cyclesToNs(std::int64_t(toneEnd_ - syncedAt_));
+    ahead = std::clamp<Nanoseconds>(end - now, 0, framesNs(kMostFramesAtEnd));
   }
-  stopping_.store(true);
-  wake();
-  if (thread_.joinable()) thread_.join();
+  return now + ahead + kCloseGraceNs;
+}
+
+StreamingSoundOutput::~StreamingSoundOutput() {
+  Shared& shared = *shared_;
+  std::unique_lock lock(shared.mutex);
+  // A device given ready is open as soon as the thread runs; one still opening has until its
+  // deadline, and what was asked for meanwhile is played once it opens. One that never returns
+  // from its open closes itself if it ever does.
+  auto decided = [&] { return shared.state != Shared::opening || shared.givenUp; };
+  if (shared.deadline == kNoDeadline)
+    shared.changed.wait(lock, decided);
+  else
+    shared.changed.wait_until(lock, steadyAt(shared.deadline), decided);
+  if (shared.state == Shared::opening) {
+    shared.givenUp = true;
+    shared.deaf.store(true);
+    thread_.detach();
+    return;
+  }
+  shared.stopAsked.store(true);
+  shared.wake();
+  // A device that takes nothing more (a sound server stopped, a file nobody reads) would hold
+  // the program for ever: past the deadline the thread is left behind, holding all it uses.
+  if (!shared.changed.wait_until(lock, steadyAt(closeDeadline(monotonicNs())),
+                                 [&] { return shared.finished; })) {
+    shared.abandoned.store(true);
+    thread_.detach();
+    return;
+  }
+  lock.unlock();
+  thread_.join();
 }
 
 std::string StreamingSoundOutput::description() const {
-  std::unique_lock lock(opening_->mutex);
-  auto decided = [&] { return opening_->state != Opening::opening || opening_->givenUp; };
-  if (opening_->deadline == kNoDeadline)
-    opening_->done.wait(lock, decided);
+  Shared& shared = *shared_;
+  std::unique_lock lock(shared.mutex);
+  auto decided = [&] { return shared.state != Shared::opening || shared.givenUp; };
+  if (shared.deadline == kNoDeadline)
+    shared.changed.wait(lock, decided);
   else
-    opening_->done.wait_until(
-        lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(opening_->deadline)), decided);
+    shared.changed.wait_until(lock, steadyAt(shared.deadline), decided);
   if (!decided()) {
-    opening_->givenUp = true;
-    opening_->description = kLateDescription;
+    shared.givenUp = true;
+    shared.deaf.store(true);
+    shared.description = kLateDescription;
   }
-  return opening_->description;
+  return shared.description;
 }
 
 void StreamingSoundOutput::push(const Event& event) {
-  if (!open_.load(std::memory_order_acquire)) return;  // silent until the device is open
-  if (!queue_.push(event)) {
-    dropped_.fetch_add(1, std::memory_order_relaxed);
+  Shared& shared = *shared_;
+  // Kept while the device opens; dropped once it is clear that it never will.
+  if (shared.deaf.load(std::memory_order_acquire)) return;
+  if (!shared.queue.push(event)) {
+    shared.droppedEvents.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   // Pairs with the fence in sleep(): either the thread sees this event or this sees it asleep.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (asleep_.load() && (event.kind == Event::change || queue_.size() >= kSyncsBeforeWake)) wake();
-}
-
-void StreamingSoundOutput::wake() {
-  asleep_.store(0);
-  asleep_.notify_one();
-}
-
-void StreamingSoundOutput::sleep() {
-  asleep_.store(1);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (queue_.size() == 0 && !stopping_.load()) asleep_.wait(1);
-  asleep_.store(0);
-  sleeps_.fetch_add(1, std::memory_order_relaxed);
+  if (shared.asleep.load() && (event.kind == Event::change || shared.queue.size() >= kSyncsBeforeWake))
+    shared.wake();
 }
 
 void StreamingSoundOutput::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
-  push({Event::change, divisor, at, at + Cycles(length) * kPlayerTickCycles, 0});
+  const Cycles until = at + Cycles(length) * kPlayerTickCycles;
+  toneEnd_ = until;
+  push({Event::change, divisor, at, until, 0});
 }
 
-void StreamingSoundOutput::stopped(Cycles at, bool) { push({Event::change, 0, at, at, 0}); }
+void StreamingSoundOutput::stopped(Cycles at, bool) {
+  toneEnd_ = std::min(toneEnd_, at);
+  push({Event::change, 0, at, at, 0});
+}
 
 void StreamingSoundOutput::syncClock(Cycles now, std::int64_t monotonicNs) {
+  syncedAt_ = now;
+  syncedNs_ = monotonicNs;
+  synced_ = true;
   push({Event::sync, 0, now, 0, monotonicNs});
 }
 
 SoundOutputStats StreamingSoundOutput::stats() const {
+  const Shared& shared = *shared_;
   SoundOutputStats s;
-  s.underruns = underruns_.load();
-  s.droppedEvents = dropped_.load();
-  s.clockJumps = jumps_.load();
-  s.pauses = pauses_.load();
-  s.sleeps = sleeps_.load();
-  s.samplesWritten = written_.load();
-  const long n = latencyCount_.load();
-  s.latencyMeanMs = n ? latencySumMs_.load() / double(n) : 0;
-  s.latencyMaxMs = latencyMaxMs_.load();
+  s.underruns = shared.underrunCount.load();
+  s.droppedEvents = shared.droppedEvents.load();
+  s.clockJumps = shared.jumpCount.load();
+  s.pauses = shared.pauseCount.load();
+  s.sleeps = shared.sleepCount.load();
+  s.samplesWritten = shared.samplesWritten.load();
+  const long n = shared.latencyCount.load();
+  s.latencyMeanMs = n ? shared.latencySumMs.load() / double(n) : 0;
+  s.latencyMaxMs = shared.latencyMaxMs.load();
   return s;
 }
 
-void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
+void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) {
   const std::size_t block =
       std::clamp<std::size_t>(sink->blockSamples() ? sink->blockSamples() : 240, 64, 1024);
   const auto buffer = static_cast<std::int64_t>(std::max(sink->bufferSamples(), 2 * block));
@@ -191,7 +265,7 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
 
   auto takeEvents = [&] {
     Event e;
-    while (queue_.pop(e)) {
+    while (queue.pop(e)) {
       if (e.kind == Event::sync)
         clock.sync(e.at, e.monotonicNs);
       else
@@ -203,21 +277,21 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
 
   std::int64_t quietFrames = 0;  // rendered since something last sounded
   std::int64_t framesAtEnd = 0;  // rendered since the output was asked to stop
-  bool stopping = false;
+  bool closing = false;
   for (;;) {
-    if (!stopping && stopping_.load(std::memory_order_acquire)) {
-      stopping = true;
+    if (!closing && stopAsked.load(std::memory_order_acquire)) {
+      closing = true;
       takeEvents();  // all that was asked for before the end is in the queue by now
     }
     const bool idle = pending.empty() && synth.quiet();
-    if (stopping && (idle || !clock.anchored() || framesAtEnd >= kMostFramesAtEnd)) break;
-    if (!stopping && idle && quietFrames >= kPauseAfterFrames) {
+    if (closing && (idle || !clock.synced() || framesAtEnd >= kMostFramesAtEnd)) break;
+    if (!closing && idle && quietFrames >= kPauseAfterFrames) {
       sink->pause();
-      pauses_.fetch_add(1, std::memory_order_relaxed);
+      pauseCount.fetch_add(1, std::memory_order_relaxed);
       do {
         sleep();
         takeEvents();
-      } while (pending.empty() && !stopping_.load());
+      } while (pending.empty() && !stopAsked.load());
       if (pending.empty()) continue;
       clock.restarted(monotonicNs(), written);
       if (!prime()) break;
@@ -228,9 +302,9 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     sleepUntilNs(clock.heardAt(written - fillTarget));
     const Nanoseconds now = monotonicNs();
     const long queued = sink->queued();
-    const long underruns = sink->underruns();
-    underruns_.store(underruns, std::memory_order_relaxed);
-    clock.observeDevice(now, written, queued, underruns);
+    const long deviceUnderruns = sink->underruns();
+    underrunCount.store(deviceUnderruns, std::memory_order_relaxed);
+    clock.observeDevice(now, written, queued, deviceUnderruns);
     takeEvents();
 
     clock.settle(now, written, synth.time(), synth.quiet(), pending.nextChange());
@@ -238,21 +312,24 @@ void StreamingSoundOutput::run(std::unique_ptr<PcmSink> sink) {
     if (clock.anchored()) {
       pending.handOver(synth, clock, block);
       const double ms = double(clock.latency(written, synth.time())) / 1e6;
-      atomicAdd(latencySumMs_, ms);
-      latencyCount_.fetch_add(1, std::memory_order_relaxed);
-      atomicMax(latencyMaxMs_, ms);
+      atomicAdd(latencySumMs, ms);
+      latencyCount.fetch_add(1, std::memory_order_relaxed);
+      atomicMax(latencyMaxMs, ms);
     }
-    jumps_.store(clock.jumps(), std::memory_order_relaxed);
+    jumpCount.store(clock.jumps(), std::memory_order_relaxed);
 
     synth.render(samples.data(), block);
-    if (!sink->write(samples.data(), block)) break;
+    const bool took = sink->write(samples.data(), block);
+    if (abandoned.load()) return;  // the output is gone, and the program may be ending
+    if (!took) break;
     written += std::int64_t(block);
     clock.rendered(std::int64_t(block), synth.quiet());
-    written_.store(std::uint64_t(written), std::memory_order_relaxed);
+    samplesWritten.store(std::uint64_t(written), std::memory_order_relaxed);
     quietFrames = synth.quiet() ? quietFrames + std::int64_t(block) : 0;
-    if (stopping) framesAtEnd += std::int64_t(block);
+    if (closing) framesAtEnd += std::int64_t(block);
   }
 
+  if (abandoned.load()) return;
   // Fade out whatever still sounds (cut short, or never placed), so that the end does not click.
   if (!synth.quiet()) {
     synth.apply({synth.time(), 0});

@@ -4,18 +4,14 @@
 // something sounded of late; after a second of silence it stops the device and sleeps until the
 // next change.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/audio/pcm_sink.h"
 #include "platform/audio/sound_output.h"
-#include "platform/audio/spsc_queue.h"
 #include "platform/clock/monotonic_clock.h"
 
 namespace kalbosh {
@@ -38,11 +34,13 @@ class StreamingSoundOutput : public SoundOutput {
  public:
   explicit StreamingSoundOutput(std::unique_ptr<PcmSink> sink);
   // The device is opened on the output's thread, so that a device whose opening hangs holds up
-  // nothing else: the output is silent until it is open, and stays silent when it is not open
-  // by `openDeadline` (monotonic). An opener that fails says why in the description.
+  // nothing else. What is asked for while it opens is kept and played once it is open (late,
+  // but whole); the output stays silent when the device is not open by `openDeadline`
+  // (monotonic). An opener that fails says why in the description.
   StreamingSoundOutput(SinkOpener open, Nanoseconds openDeadline);
-  // Plays what was asked for to its end (the last tone with its fade) and lets the device play
-  // it before closing. A device still opening under a deadline is left to itself.
+  // Waits for a device still opening, up to its deadline; then plays what was asked for to its
+  // end (the last tone with its fade) and lets the device play it before closing. A device that
+  // stops taking samples is left to its thread about a second after the last tone's end.
   ~StreamingSoundOutput() override;
 
   void toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) override;
@@ -62,34 +60,22 @@ class StreamingSoundOutput : public SoundOutput {
   };
 
  private:
-  // Shared by the output and its thread, which it outlives when the output gives up on it.
-  struct Opening {
-    std::mutex mutex;
-    std::condition_variable done;
-    enum { opening, open, closed } state = opening;
-    bool givenUp = false;  // the deadline passed, or the output is gone
-    Nanoseconds deadline = 0;
-    std::string description;
-  };
+  // All that the thread touches, which it shares with the output: a thread left behind in a
+  // device that takes nothing more outlives the output and touches nothing of it.
+  struct Shared;
 
   void start(SinkOpener open, Nanoseconds openDeadline);
   void push(const Event& event);
-  void wake();
-  // Blocks until a change comes or the output stops.
-  void sleep();
-  void run(std::unique_ptr<PcmSink> sink);
+  // When the close gives up on the thread: about a second after the last tone asked for ends.
+  Nanoseconds closeDeadline(Nanoseconds now) const;
 
-  std::shared_ptr<Opening> opening_;
-  std::atomic<bool> open_{false};
-  SpscQueue<Event, 8192> queue_;
-  std::atomic<bool> stopping_{false};
-  // Set by the thread before it sleeps; cleared (with a futex wake) by whoever wakes it.
-  std::atomic<int> asleep_{0};
-  std::atomic<long> dropped_{0}, underruns_{0}, jumps_{0}, pauses_{0}, sleeps_{0};
-  std::atomic<std::uint64_t> written_{0};
-  std::atomic<double> latencySumMs_{0}, latencyMaxMs_{0};
-  std::atomic<long> latencyCount_{0};
+  std::shared_ptr<Shared> shared_;
   std::thread thread_;
+  // The game's side: the end of the last tone asked for, and the latest sync, to place it.
+  Cycles toneEnd_ = 0;
+  Cycles syncedAt_ = 0;
+  std::int64_t syncedNs_ = 0;
+  bool synced_ = false;
 };
 
 }  // namespace kalbosh

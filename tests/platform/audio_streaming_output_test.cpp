@@ -205,5 +205,112 @@ TEST(StreamingOutputEnd, AToneAskedForJustBeforeTheEndIsPlayed) {
   EXPECT_GT(shared->soundingSamples, 1000) << "the tone was not played";
 }
 
+// Takes `before` samples, then holds the write that follows for as long as the test does not let
+// it go: a sound server stopped, a file that nobody reads. It says when it is let go and gone.
+class WedgedSink : public TestSink {
+ public:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wedged = false, released = false, destroyed = false;
+  };
+  WedgedSink(std::shared_ptr<Gate> gate, std::size_t before) : gate_(std::move(gate)), left_(before) {}
+  ~WedgedSink() override {
+    std::lock_guard lock(gate_->mutex);
+    gate_->destroyed = true;
+    gate_->changed.notify_all();
+  }
+  bool write(const std::int16_t*, std::size_t count) override {
+    if (left_ >= count) {
+      left_ -= count;
+      return true;
+    }
+    std::unique_lock lock(gate_->mutex);
+    gate_->wedged = true;
+    gate_->changed.notify_all();
+    gate_->changed.wait(lock, [&] { return gate_->released; });
+    return true;
+  }
+  std::string description() const override { return "wedged test device"; }
+
+ private:
+  std::shared_ptr<WedgedSink::Gate> gate_;
+  std::size_t left_;
+};
+
+TEST(StreamingOutputEnd, ADeviceThatTakesNothingMoreDoesNotHoldTheClose) {
+  struct Case {
+    const char* name;
+    std::size_t before;  // samples taken before the device wedges
+  };
+  // Wedged while priming, and later, in the middle of a tone.
+  for (const Case& c : {Case{"at once", 0}, Case{"during a tone", 4800}}) {
+    SCOPED_TRACE(c.name);
+    auto gate = std::make_shared<WedgedSink::Gate>();
+    auto out = std::make_unique<StreamingSoundOutput>(std::make_unique<WedgedSink>(gate, c.before));
+    playPaced(*out, {{kPitHz / 20, divisorOf(800), 165}}, kPitHz / 10);
+    {
+      std::unique_lock lock(gate->mutex);
+      ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->wedged; }));
+    }
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool done = false;
+    std::thread closing([&] {
+      out.reset();
+      std::lock_guard lock(mutex);
+      done = true;
+      closed.notify_all();
+    });
+    bool returned = false;
+    {
+      std::unique_lock lock(mutex);
+      returned = closed.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+    }
+    // Let the device go only now, after the output is gone: its thread comes back to nothing of
+    // the output's (the sanitizers see to that) and lets the device go.
+    {
+      std::lock_guard lock(gate->mutex);
+      gate->released = true;
+    }
+    gate->changed.notify_all();
+    closing.join();
+    EXPECT_TRUE(returned) << "the close waited for the device";
+    std::unique_lock lock(gate->mutex);
+    EXPECT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->destroyed; }))
+        << "the thread left behind never let the device go";
+  }
+}
+
+// A device that takes a few hundred milliseconds to open: what was asked for meanwhile is heard
+// once it is open, late but whole, also when the output is closed before the device is open (a
+// program that ends as its first tone ends, as the one with no title picture does).
+TEST(StreamingOutputOpen, TonesAskedForWhileTheDeviceOpensArePlayedWhole) {
+  struct Case {
+    const char* name;
+    int openMs;
+  };
+  const Cycles start = kPitHz / 50, length = 165 * kPlayerTickCycles;  // 777 Hz for 5 clock ticks
+  for (const Case& c : {Case{"opened during the tone", 150}, Case{"opened after the end", 450}}) {
+    SCOPED_TRACE(c.name);
+    auto captured = std::make_shared<std::vector<std::int16_t>>();
+    {
+      const SinkOpener open = [captured, ms = c.openMs](std::string&) -> std::unique_ptr<PcmSink> {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return std::make_unique<StallingSink>(captured, SIZE_MAX, 0);
+      };
+      StreamingSoundOutput out(open, monotonicNs() + 2'000'000'000);
+      playPaced(out, {{start, divisorOf(777), 165}, {start + length, 0, 0}}, start + length + kFrameCycles);
+      EXPECT_EQ(out.stats().droppedEvents, 0);
+    }
+    const auto& s = *captured;
+    const auto found = soundings(s);
+    ASSERT_EQ(found.size(), 1u) << "the tone is not heard once";
+    const double expected = frequencyOfDivisor(divisorOf(777));
+    EXPECT_NEAR(crossingFrequency(s, found[0].first + 240, found[0].last - 240), expected, expected * 0.005);
+    EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(length), 0.2e-3 * kRate);
+  }
+}
+
 }  // namespace
 }  // namespace kalbosh
