@@ -1,6 +1,8 @@
 // The site in headless Chromium: size, start-up, main-thread CPU while the program waits, the
-// rasteriser in WASM, and a session with tones for the audio worklet's underruns.
+// rasteriser in WASM, a session with tones for the audio worklet's underruns, and the CPU and
+// wake-ups of the whole renderer and of the audio process in a silent guess field.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
+// KALBOSH_BENCH_PART=quiet measures the silent guess field alone (KALBOSH_SITE_DIR: of any site).
 'use strict';
 
 const fs = require('node:fs');
@@ -12,6 +14,68 @@ const site = process.env.KALBOSH_SITE_DIR || path.resolve(__dirname, '../../buil
 const seconds = Number(process.env.KALBOSH_BENCH_SECONDS || 10);
 const soundSeconds = Number(process.env.KALBOSH_BENCH_SOUND_SECONDS || 60);
 
+// Chromium's processes under the browser: {pid, type} for the renderers and the audio service.
+function chromiumProcesses(browserPid) {
+  const children = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(name));
+    } catch {}
+  }
+  const out = [];
+  const visit = (pid) => {
+    for (const child of children.get(pid) || []) {
+      let cmdline = '';
+      try { cmdline = fs.readFileSync(`/proc/${child}/cmdline`, 'utf8'); } catch {}
+      if (cmdline.includes('--type=renderer')) out.push({ pid: child, type: 'renderer' });
+      else if (cmdline.includes('audio.mojom.AudioService')) out.push({ pid: child, type: 'audio' });
+      visit(child);
+    }
+  };
+  visit(browserPid);
+  return out;
+}
+
+// CPU ticks (utime + stime) and voluntary context switches of every thread of `pid`.
+function processUsage(pid) {
+  let ticks = 0, wakeups = 0;
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8').slice(0).split(') ')[1].split(' ');
+      ticks += Number(stat[11]) + Number(stat[12]);
+      wakeups += Number(/voluntary_ctxt_switches:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8'))[1]);
+    } catch {}
+  }
+  return { ticks, wakeups };
+}
+
+// Per kind of process: % of a core and wake-ups a second over `seconds`.
+async function processShares(browserPid) {
+  const processes = chromiumProcesses(browserPid);
+  const before = processes.map((p) => processUsage(p.pid));
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const elapsed = (Date.now() - t0) / 1000;
+  const shares = {};
+  processes.forEach((p, i) => {
+    const after = processUsage(p.pid);
+    const s = (shares[p.type] ??= { cpu: 0, wakeups: 0 });
+    s.cpu += (100 * (after.ticks - before[i].ticks)) / 100 / elapsed;  // 100 clock ticks a second
+    s.wakeups += (after.wakeups - before[i].wakeups) / elapsed;
+  });
+  return shares;
+}
+
+function describeShares(shares) {
+  return ['renderer', 'audio'].map((type) => shares[type]
+    ? `${type} ${shares[type].cpu.toFixed(2)} % of a core, ${shares[type].wakeups.toFixed(0)} wake-ups/s`
+    : `no ${type} process`).join('; ');
+}
+
 async function cpuShare(page) {
   const before = await page.metrics();
   const t0 = Date.now();
@@ -20,7 +84,26 @@ async function cpuShare(page) {
   return (100 * (after.TaskDuration - before.TaskDuration)) / ((Date.now() - t0) / 1000);
 }
 
+// The silent guess field after the sound has started, in a browser of its own so that its
+// processes are this page's: the audio rests a second after the last sound.
+async function quietField(server) {
+  const quiet = await launchBrowser();
+  const field = await quiet.newPage();
+  await field.goto(server.url, { waitUntil: 'load' });
+  await field.click('#screen');
+  await field.keyboard.press('Enter');
+  await new Promise((r) => setTimeout(r, 3000));
+  console.log(`the silent guess field with the sound started, over ${seconds} s: ${describeShares(await processShares(quiet.process().pid))}`);
+  await quiet.close();
+}
+
 (async () => {
+  if (process.env.KALBOSH_BENCH_PART === 'quiet') {  // this figure alone, of any site
+    const server = await serveSite();
+    await quietField(server);
+    server.close();
+    return;
+  }
   const wasm = fs.readFileSync(path.join(site, 'kalbosh.wasm'));
   console.log(`kalbosh.wasm: ${(wasm.length / 1024).toFixed(0)} KB, gzipped ${(zlib.gzipSync(wasm, { level: 9 }).length / 1024).toFixed(1)} KB`);
   const server = await serveSite();
@@ -82,5 +165,7 @@ async function cpuShare(page) {
   console.log(`a ${soundSeconds} s session of scored rows: ${report.underruns} audio underruns, ` +
               `${(posted / 48000).toFixed(1)} s of samples handed to the worklet, main thread ${busy.toFixed(2)} % of a core`);
   await browser.close();
+
+  await quietField(server);
   server.close();
 })();

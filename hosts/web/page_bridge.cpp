@@ -16,7 +16,7 @@ void kalbosh_page_wait(double untilMs, int untilKey);
 int kalbosh_page_key(double notAfterMs, int take, char* key, int keySize, char* code, int codeSize);
 void kalbosh_page_frame(const std::uint8_t* rgba, int width, int firstRow, int endRow,
                         const std::uint8_t* page, int pageBytes, const std::uint8_t* palette, int paletteSize,
-                        int blinkVisible, int ended);
+                        int blinkVisible, int ended, double machineTime);
 // Hands `count` samples (none: only asks) and returns the audio frame played next, or -1.
 double kalbosh_page_sound(const std::int16_t* samples, int count, double startFrame, int sounding);
 void kalbosh_page_end();
@@ -50,11 +50,11 @@ std::optional<BrowserKey> pageTakeKey(double notAfterMs) {
   return BrowserKey{key.data(), code.data(), (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
 }
 
-void pageShowFrame(const ScreenFrame& frame, bool ended) {
+void pageShowFrame(const ScreenFrame& frame, Cycles at, bool ended) {
   const ScreenView& shown = frame.shown();
   kalbosh_page_frame(frame.rgba(), kRasterWidth, frame.firstDirty(), frame.endDirty(), shown.page,
                      int(kPageBytes), shown.palette.data(), int(shown.palette.size()),
-                     shown.blinkVisible ? 1 : 0, ended ? 1 : 0);
+                     shown.blinkVisible ? 1 : 0, ended ? 1 : 0, static_cast<double>(at));
 }
 
 ComfortOptions pageComfort() {

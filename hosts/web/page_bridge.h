@@ -24,9 +24,10 @@ void pageSleepUntil(double untilMs, bool untilKey);
 bool pageKeyWaiting();
 // The oldest waiting key if it arrived at or before `notAfterMs`.
 std::optional<BrowserKey> pageTakeKey(double notAfterMs);
-// The frame's changed pixel rows go to the canvas; what it shows is what window.kalbosh.state()
-// reports from now on (read from the frame when asked); `ended`: the program's last page.
-void pageShowFrame(const ScreenFrame& frame, bool ended);
+// The frame's changed pixel rows go to the canvas; what it shows, at machine time `at`, is what
+// window.kalbosh.state() reports from now on (read from the frame when asked); `ended`: the
+// program's last page.
+void pageShowFrame(const ScreenFrame& frame, Cycles at, bool ended);
 // What the player chose on the page: reduced flashing (by the button, else the system's reduced
 // motion) and contrast colours.
 ComfortOptions pageComfort();

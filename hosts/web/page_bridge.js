@@ -27,10 +27,11 @@ mergeInto(LibraryManager.library, {
     return 1 | (k.shift ? 2 : 0) | (k.ctrl ? 4 : 0) | (k.alt ? 8 : 0);
   },
 
-  kalbosh_page_frame: function (rgba, width, firstRow, endRow, page, pageBytes, palette, paletteSize, blinkVisible, ended) {
+  kalbosh_page_frame: function (rgba, width, firstRow, endRow, page, pageBytes, palette, paletteSize, blinkVisible, ended,
+                               machineTime) {
     const pixels = endRow > firstRow ? HEAPU8.subarray(rgba + firstRow * width * 4, rgba + endRow * width * 4) : null;
     Module.page.frame(pixels, width, firstRow, { page: page, pageBytes: pageBytes, palette: palette, paletteSize: paletteSize,
-                                                  blinkVisible: blinkVisible !== 0, ended: ended !== 0 });
+                                                  blinkVisible: blinkVisible !== 0, ended: ended !== 0, machineTime: machineTime });
   },
 
   kalbosh_page_sound: function (samples, count, startFrame, sounding) {

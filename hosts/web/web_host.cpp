@@ -61,7 +61,8 @@ void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
   sleepUntil(dueMs(now), false);
   quiet_ = true;
   frame_.keep(view);
-  pageShowFrame(frame_, ended);
+  if (!ended) shownAt_ = now;
+  pageShowFrame(frame_, shownAt_, ended);
 }
 
 void WebHost::present(const ScreenView& view, Cycles now) {

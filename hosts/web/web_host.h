@@ -51,6 +51,7 @@ class WebHost : public Display, public KeySource, public Speaker, public Host, p
   bool quiet_ = true;
   ComfortView comfort_;  // the page's toggles, read at every frame
   ScreenFrame frame_;
+  Cycles shownAt_ = 0;  // the machine time of the last frame shown
   WebSound sound_;
 };
 

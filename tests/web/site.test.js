@@ -132,3 +132,30 @@ test('the hooks only the tests use are in the page only when it is opened for te
     await page.close();
   }
 });
+
+// The questions' prompt blinks, so frames keep coming with the machine time they show.
+test('machine time holds while the page is hidden and goes on when it is shown', async () => {
+  const { page, errors } = await openSite();
+  await press(page, ['F1']);
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\nscreen\nattrs\npalette\n`));
+  const seconds = async () => (await page.evaluate(() => window.kalbosh.state().machineTime)) / 1193182;
+  const before = await seconds();
+  const hiddenAt = Date.now();
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const hidden = await seconds();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  assert.strictEqual(await seconds(), hidden, 'no frame while hidden');
+  await page.bringToFront();
+  const hiddenFor = (Date.now() - hiddenAt) / 1000;
+  await other.close();
+  await page.waitForFunction((t) => window.kalbosh.state().machineTime / 1193182 > t + 1, { polling: 50, timeout: 10000 }, hidden);
+  const wall = (Date.now() - hiddenAt) / 1000;
+  const after = await seconds();
+  // Machine time went on by the time shown, give or take a blink, not by the time hidden.
+  assert.ok(after - before < wall - hiddenFor + 0.75, `${(after - before).toFixed(2)} s of machine time in ${wall.toFixed(2)} s, ${hiddenFor.toFixed(2)} s of them hidden`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

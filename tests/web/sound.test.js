@@ -80,3 +80,116 @@ test('while the mute button is off the program hands no sound to the worklet', a
   await page.waitForFunction(() => window.kalbosh.soundPosted() > 0, { polling: 50, timeout: 10000 });
   await page.close();
 });
+
+// The stretches of sound apart from each other by half a second of silence or more, each from
+// its first sample that is not zero to its last.
+function soundsApart(samples) {
+  const out = [];
+  let start = -1, zeros = 0;
+  for (let i = 0; i <= samples.length; ++i) {
+    if (i < samples.length && samples[i] !== 0) {
+      if (start < 0) start = i;
+      zeros = 0;
+    } else if (start >= 0 && (++zeros >= 24000 || i === samples.length)) {
+      out.push(samples.slice(start, i - zeros + 1));
+      start = -1;
+    }
+  }
+  return out;
+}
+
+// The lengths of a stretch's tones and of the silences between them (runs of 100 zeros or more).
+function tonesOf(samples) {
+  const lengths = [];
+  let from = 0;
+  for (let i = 0; i < samples.length;) {
+    if (samples[i] !== 0) {
+      ++i;
+      continue;
+    }
+    let j = i;
+    while (j < samples.length && samples[j] === 0) ++j;
+    if (j - i >= 100) {
+      lengths.push(i - from, j - i);
+      from = j;
+    }
+    i = j;
+  }
+  lengths.push(samples.length - from);
+  return lengths;
+}
+
+function firstDifference(got, want) {
+  const at = got.findIndex((s, i) => s !== want[i]);
+  if (at >= 0) return `sample ${at}: ${got[at]}, not ${want[at]}`;
+  return got.length === want.length ? '' : `${got.length} samples, not ${want.length}`;
+}
+
+async function openForSound(page, firstToneAt) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(`${env.site.url}?test&clock=${clock}&firsttone=${firstToneAt}`);
+  await page.click('#screen');
+  await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
+  return errors;
+}
+
+// Two scored rows with a rest of the audio between them: the second row's tones, which wake the
+// audio, are whole and keep their rhythm, sample for sample.
+test('the audio rests after a second of silence and wakes whole for the next scored row', async () => {
+  const rows = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\ntype slate\nkey Enter\nidle\nwait 3000\n`;
+  const expected = headlessSound(rows);
+  const want = soundsApart(expected.samples);
+  assert.strictEqual(want.length, 2, 'the two rows sound apart');
+
+  const page = await env.browser.newPage();
+  const errors = await openForSound(page, expected.firstToneAt);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('crane');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 10000 });
+  assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+  await page.keyboard.type('slate');
+  await page.keyboard.press('Enter');
+  await waitForPage(page, runHeadless(rows + 'screen\nattrs\npalette\n'));
+  // The second row has sounded when the audio rests again.
+  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
+  const report = await page.evaluate(() => window.kalbosh.soundReport());
+  const got = soundsApart(report.captured);
+  assert.strictEqual(got.length, 2, 'the two rows sound apart');
+  // The first row is on the sample phase of the headless run; the second starts at the time its
+  // key came, on another phase, so its tones are compared by their lengths.
+  assert.strictEqual(firstDifference(got[0], want[0]), '', 'row 1');
+  const [gotTones, wantTones] = [tonesOf(got[1]), tonesOf(want[1])];
+  assert.strictEqual(gotTones.length, wantTones.length, `row 2: ${gotTones} against ${wantTones}`);
+  gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `row 2: ${gotTones} against ${wantTones}`));
+  assert.strictEqual(report.underruns, 0);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+// Hidden while a row sounds: the audio stops with the page's clock and goes on where it was.
+test('a page hidden while a scored row sounds plays the row whole when it is shown again', async () => {
+  const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
+  const expected = headlessSound(script);
+  const page = await env.browser.newPage();
+  const errors = await openForSound(page, expected.firstToneAt);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('crane');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+  await page.bringToFront();
+  await other.close();
+  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
+  const report = await page.evaluate(() => window.kalbosh.soundReport());
+  const got = soundsApart(report.captured);
+  assert.strictEqual(firstDifference(got[0], expected.samples), '');
+  assert.strictEqual(report.underruns, 0);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

@@ -17,14 +17,15 @@ const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/sha
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Serves the site as any static server would; resolves to its address and the paths asked for.
+// Serves the site as any static server would; resolves to its address, the paths asked for, and
+// a set of paths to refuse (as a server that blocks them would).
 function serveSite() {
-  const asked = [];
+  const asked = [], refused = new Set();
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     asked.push(name);
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (refused.has(name) || !file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
       return;
     }
@@ -32,7 +33,8 @@ function serveSite() {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, asked, close: () => server.close() }));
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, port: server.address().port, asked, refused,
+                                                   close: () => server.close() }));
   });
 }
 
@@ -46,11 +48,12 @@ function findChromium() {
   throw new Error('no chromium on PATH and KALBOSH_CHROMIUM not set (scripts/install-deps.sh installs it)');
 }
 
-async function launchBrowser() {
+// `extraArgs`: more of Chromium's switches.
+async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-                `--user-data-dir=${profile}`];
+                `--user-data-dir=${profile}`, ...extraArgs];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, ignoreDefaultArgs: ['--headless=new'] });
   const close = browser.close.bind(browser);
@@ -164,12 +167,12 @@ async function waitForPage(page, expected, timeout = 30000) {
 }
 
 // The site served and one browser started for the tests of a file, and both ended after them.
-function siteAndBrowser() {
+function siteAndBrowser(browserArgs = []) {
   const { before, after } = require('node:test');
   const env = {};
   before(async () => {
     env.site = await serveSite();
-    env.browser = await launchBrowser();
+    env.browser = await launchBrowser(browserArgs);
   });
   after(async () => {
     await env.browser?.close();

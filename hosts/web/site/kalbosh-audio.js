@@ -118,7 +118,10 @@ function KalboshAudio(now) {
       if (!rate || phase === 'unavailable') return;
       if (phase === 'off') create();
       else if (!muted && phase === 'waking') context.resume().catch(ignore);
-      else if (!muted && phase === 'running' && !heldForHide && context.state === 'suspended') context.resume().catch(ignore);
+      else if (!muted && phase === 'running' && !heldForHide && context.state === 'suspended') {
+        context.resume().catch(ignore);
+        armRest();
+      }
     },
     mute(on) {
       muted = on;

@@ -148,7 +148,7 @@
   });
 
   let memory = null;  // the program's memory, where the page last shown lives
-  let shown = null;   // {page, pageBytes, palette, paletteSize, blinkVisible, ended}: pointers and sizes
+  let shown = null;   // {page, pageBytes, palette, paletteSize, blinkVisible, ended, machineTime}: pointers, sizes
   let shownOnce = false;
   const settings = {};
 
@@ -203,6 +203,7 @@
       return new Promise((resolve) => { runEnded = resolve; });
     },
     say,
+    keysWaiting: () => keys.length,
     setting(name) {
       if (name === 'comfort') return (reduceFlashing() ? 1 : 0) | (contrastColours() ? 2 : 0);
       return Object.prototype.hasOwnProperty.call(settings, name) ? settings[name] : -1;
@@ -216,6 +217,7 @@
         palette: Array.from(heap.subarray(shown.palette, shown.palette + shown.paletteSize)),
         blinkVisible: shown.blinkVisible,
         ended: shown.ended,
+        machineTime: shown.machineTime,  // in timer cycles, 1193182 a second
       };
     },
   };

@@ -51,5 +51,6 @@
     soundState: () => sound.describe(),
     soundStatus: () => sound.status(),
     pageClock: () => page.now(),
+    keysWaiting: () => page.keysWaiting(),
   });
 })();
