@@ -216,9 +216,9 @@ std::string paletteSequence(ColourStrategy strategy, int colourNumber, std::uint
   return out;
 }
 
-std::string renderClear(FrontBuffer& front, ColourStrategy strategy) {
-  front.cellsKnown = false;
-  front.fgKnown = front.bgKnown = false;
+namespace {
+
+std::string clearInBlack(ColourStrategy strategy) {
   switch (strategy) {
     case ColourStrategy::indexedPalette:
     case ColourStrategy::colours256:
@@ -230,6 +230,35 @@ std::string renderClear(FrontBuffer& front, ColourStrategy strategy) {
       break;
   }
   return "\x1b[0;40m\x1b[2J";
+}
+
+void appendBlanks(std::string& out, int row, int column, int count) {
+  if (count <= 0) return;
+  out += "\x1b[";
+  appendNumber(out, static_cast<unsigned>(row + 1));
+  out += ';';
+  appendNumber(out, static_cast<unsigned>(column + 1));
+  out += 'H';
+  out.append(static_cast<std::size_t>(count), ' ');
+}
+
+}  // namespace
+
+std::string renderClear(FrontBuffer& front, ColourStrategy strategy, PagePlacement placement) {
+  front.cellsKnown = false;
+  front.fgKnown = front.bgKnown = false;
+  std::string out = clearInBlack(strategy);
+  if (placement.rows <= kRows && placement.columns <= kColumns) return out;
+  for (int row = 0; row < placement.rows; ++row) {
+    if (row < placement.top || row >= placement.top + kRows) {
+      appendBlanks(out, row, 0, placement.columns);
+    } else {
+      appendBlanks(out, row, 0, placement.left);
+      appendBlanks(out, row, placement.left + kColumns, placement.columns - placement.left - kColumns);
+    }
+  }
+  front.cursorRow = front.cursorColumn = -1;  // in the last cell written, or past it
+  return out;
 }
 
 std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyle style,
@@ -244,7 +273,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
     for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
       if (!looksSame(front.cells[index], shownCell(view, sentPalette, strategy, index, view.blinkVisible)))
         ++changed;
-    if (changed > kWholeRedrawCells) out += renderClear(front, strategy);
+    if (changed > kWholeRedrawCells) out += renderClear(front, strategy, placement);
   }
   if (!setsPalette(strategy)) {
     front.palette = view.palette;  // what the cells are sent in
@@ -286,7 +315,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
 bool pageFits(int rows, int columns) { return rows >= kRows && columns >= kColumns; }
 
 PagePlacement placePage(int rows, int columns) {
-  return {std::max(0, (rows - kRows) / 2), std::max(0, (columns - kColumns) / 2)};
+  return {std::max(0, (rows - kRows) / 2), std::max(0, (columns - kColumns) / 2), rows, columns};
 }
 
 std::string renderSizeNotice(int rows, int columns) {

@@ -40,6 +40,7 @@ struct TerminalStyle {
 struct PagePlacement {
   int top = 0;
   int left = 0;
+  int rows = 0, columns = 0;  // the terminal's size; 0: no bigger than the page
 };
 
 // What the terminal shows for one cell of the page.
@@ -84,8 +85,10 @@ inline constexpr int kWholeRedrawCells = kRows * kColumns / 2;
 // Clears the whole terminal to a black that no palette change reaches, so that the surround of
 // the page in a bigger window stays black whatever the game does to its palette (the Linux
 // console has no colour outside its 16 entries: there the surround is entry 0). The front
-// buffer forgets the cells.
-std::string renderClear(FrontBuffer& front, ColourStrategy strategy);
+// buffer forgets the cells. Terminals that erase to their default colour whatever the current
+// background (GNU screen, pyte) would show the surround in that colour, so with the terminal's
+// size in the placement the surround is painted over with blanks as well.
+std::string renderClear(FrontBuffer& front, ColourStrategy strategy, PagePlacement placement = {});
 
 // Frames at least this long are wrapped in synchronized output, so they appear at once.
 inline constexpr std::size_t kSynchronizedFrameBytes = 512;

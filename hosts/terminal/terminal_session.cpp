@@ -119,7 +119,7 @@ void TerminalSession::open() {
   startUpQueries();
   setEmergencyRestoreBytes(leaveBytes());
   measure();
-  send(renderClear(front_, style_.colours));
+  send(renderClear(front_, style_.colours, placePage(rows_, columns_)));
   deliverNs_ = monotonicNs();  // keys typed during the queries are the program's at once
 }
 
@@ -296,7 +296,7 @@ std::optional<Nanoseconds> TerminalSession::resumeIfContinued() {
 
 void TerminalSession::repaint() {
   invalidate(front_);
-  std::string bytes = renderClear(front_, style_.colours);
+  std::string bytes = renderClear(front_, style_.colours, placePage(rows_, columns_));
   if (haveView_) bytes += renderFrame(front_, lastView_, style_, placePage(rows_, columns_));
   send(bytes);
 }

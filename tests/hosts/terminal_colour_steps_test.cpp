@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -143,6 +144,42 @@ TEST(ColourSteps, SurroundIsClearedToABlackOutsideThePalette) {
   EXPECT_EQ(renderClear(front, ColourStrategy::colours256), "\x1b[0;48;5;16m\x1b[2J");
   // Among the 16 the game never touches the terminal's palette, so its black stays black.
   EXPECT_EQ(renderClear(front, ColourStrategy::colours16), "\x1b[0;40m\x1b[2J");
+}
+
+// Terminals that erase to their default colour (GNU screen, pyte) see the surround painted over
+// with blanks in black; the page's own cells are left to the frame.
+TEST(ColourSteps, SurroundIsPaintedBlackWhereTheTerminalIsBigger) {
+  for (ColourStrategy s :
+       {ColourStrategy::colours16, ColourStrategy::colours256, ColourStrategy::trueColour}) {
+    FrontBuffer front;
+    const std::string bytes = renderClear(front, s, placePage(30, 100));
+    std::vector<std::string> grid(30, std::string(100, '.'));
+    int row = 0, column = 0;
+    for (std::size_t i = bytes.find("\x1b[2J") + 4; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        const std::size_t end = bytes.find('H', i);
+        ASSERT_EQ(std::sscanf(bytes.substr(i, end - i).c_str(), "\x1b[%d;%d", &row, &column), 2);
+        --row;
+        --column;
+        i = end + 1;
+      } else {
+        ASSERT_EQ(bytes[i], ' ');
+        grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column++)] = ' ';
+        ++i;
+      }
+    }
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 100; ++c) {
+        const bool page = r >= 2 && r < 27 && c >= 10 && c < 90;
+        ASSERT_EQ(grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], page ? '.' : ' ')
+            << "row " << r << " column " << c;
+      }
+    EXPECT_EQ(bytes.substr(0, bytes.find("\x1b[2J") + 4), renderClear(front, s));
+    // The next frame starts with a move of its own.
+    EXPECT_EQ(front.cursorRow, -1);
+  }
+  FrontBuffer front;
+  EXPECT_EQ(renderClear(front, ColourStrategy::colours16, placePage(25, 80)), "\x1b[0;40m\x1b[2J");
 }
 
 // Every SGR parameter list in the bytes, and whether anything else (OSC) came.

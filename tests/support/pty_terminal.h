@@ -40,6 +40,7 @@ struct PtyOptions {
   std::vector<std::string> arguments{};  // given to the program after its name
   std::string program = KALBOSH_TERMINAL_BIN;
   std::string folder = KALBOSH_PICTURE_DIR;  // where it starts
+  unsigned short rows = 30, columns = 100;   // the terminal's size
 };
 
 class PtyTerminal {
@@ -48,7 +49,7 @@ class PtyTerminal {
   static constexpr unsigned short kRows = 30, kColumns = 100;
 
   explicit PtyTerminal(PtyOptions options = {}) : options_(options) {
-    winsize ws{kRows, kColumns, 0, 0};
+    winsize ws{options_.rows, options_.columns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
     tcgetattr(slave_, &before_);
     int status[2];
