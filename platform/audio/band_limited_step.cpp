@@ -32,7 +32,9 @@ double windowedSinc(double x) {
   return 2 * kCutoff * sinc * window;
 }
 
-std::array<StepPhase, kStepPhases> buildTable() {
+}  // namespace
+
+std::array<StepPhase, kStepPhases> computeBandLimitedStepTable() {
   // The step itself: the integral of the windowed sinc on a fine grid from -kHalfWidth to +kHalfWidth.
   const int points = 2 * kHalfWidth * kGridPerSample;
   std::vector<double> step(points + 1, 0.0);
@@ -60,13 +62,6 @@ std::array<StepPhase, kStepPhases> buildTable() {
       previous = value;
     }
   }
-  return table;
-}
-
-}  // namespace
-
-const std::array<StepPhase, kStepPhases>& bandLimitedStepTable() {
-  static const std::array<StepPhase, kStepPhases> table = buildTable();
   return table;
 }
 
