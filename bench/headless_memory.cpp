@@ -1,5 +1,6 @@
 // The headless runner's peak memory over a long script: 1500 lost games, run by the real
-// kalbosh-headless in a child, its peak resident size read from the child's resource usage.
+// kalbosh-headless in a child, its peak resident size read from the child's resource usage, and
+// the games it plays a second; then scripts of 1,000 and 400,000 lines that do nothing.
 //   build/bench/kalbosh-headless-memory [GAMES]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -58,10 +59,19 @@ Peak runChild(const std::string& script) {
   return peak;
 }
 
-void report(const char* what, const std::string& script) {
+Peak report(const char* what, const std::string& script) {
   const Peak p = runChild(script);
-  std::printf("%-52s peak RSS %7.1f MB  (%.1f s, exit %d)\n", what, static_cast<double>(p.kilobytes) / 1024,
+  std::printf("%-52s peak RSS %7.1f MB  (%.2f s, exit %d)\n", what, static_cast<double>(p.kilobytes) / 1024,
               p.seconds, p.status);
+  return p;
+}
+
+// Lines that do nothing: a wait of nothing, a comment, a blank line, by turns.
+std::string inertLines(int lines) {
+  std::string s = "clock 12:00:00.50\n";
+  const char* inert[] = {"wait 0\n", "# nothing\n", "\n"};
+  for (int i = 0; i < lines; ++i) s += inert[i % 3];
+  return s;
 }
 
 }  // namespace
@@ -69,9 +79,13 @@ void report(const char* what, const std::string& script) {
 int main(int argc, char** argv) {
   const int games = argc > 1 ? std::atoi(argv[1]) : 1500;
   std::printf("kalbosh-headless, %d lost games in one script\n", games);
-  report("no tones, no sound", lostGames(games, "", ""));
+  const Peak plain = report("no tones, no sound", lostGames(games, "", ""));
+  std::printf("%-52s %7.0f games a second\n", "", games / plain.seconds);
   report("`tones` after every game", lostGames(games, "tones\n", ""));
   report("`tones` once, at the start", "tones\n" + lostGames(games, "", ""));
   report("`sound` (the whole run's timeline is kept)", lostGames(games, "", "sound /dev/null\n"));
+  std::printf("kalbosh-headless, a script of lines that do nothing (goal: as flat as the script is long)\n");
+  report("1,000 inert lines", inertLines(1000));
+  report("400,000 inert lines", inertLines(400000));
   return 0;
 }

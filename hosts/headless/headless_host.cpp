@@ -1,25 +1,54 @@
 #include "hosts/headless/headless_host.h"
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "console/cp437.h"
+#include "console/keyboard.h"
 #include "platform/raster/screen_png.h"
 
 namespace kalbosh {
 
 namespace {
+
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+
+class ListFeed final : public ScriptFeed {
+ public:
+  explicit ListFeed(std::vector<ScriptCommand> script) : script_(std::move(script)) {}
+  std::optional<ScriptCommand> next() override {
+    if (next_ == script_.size()) return std::nullopt;
+    return std::move(script_[next_++]);
+  }
+
+ private:
+  std::vector<ScriptCommand> script_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+ScriptOutlook outlookOf(const std::vector<ScriptCommand>& script) {
+  ScriptOutlook outlook{0, 0, false};
+  for (const ScriptCommand& cmd : script) {
+    if (cmd.kind == ScriptCommand::Kind::tones) outlook.lastTonesLine = cmd.line;
+    if (cmd.kind == ScriptCommand::Kind::narration) outlook.lastNarrationLine = cmd.line;
+    if (cmd.kind == ScriptCommand::Kind::sound) outlook.sound = true;
+  }
+  return outlook;
 }
 
+HeadlessHost::HeadlessHost(ScriptFeed& feed, ScriptOutlook outlook, std::ostream& out, ComfortOptions comfort)
+    : feed_(feed), outlook_(outlook), out_(out), comfort_(comfort) {}
+
 HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort)
-    : script_(std::move(script)), out_(out), comfort_(comfort) {
-  for (std::size_t i = 0; i < script_.size(); ++i) {
-    if (script_[i].kind == ScriptCommand::Kind::tones) tonesUntil_ = i + 1;
-    if (script_[i].kind == ScriptCommand::Kind::narration) narrationUntil_ = i + 1;
-    if (script_[i].kind == ScriptCommand::Kind::sound) keepTimeline_ = true;
-  }
-}
+    : ownFeed_(std::make_unique<ListFeed>(script)),
+      feed_(*ownFeed_),
+      outlook_(outlookOf(script)),
+      out_(out),
+      comfort_(comfort) {}
 
 // Only the reduced flashing remembers what was shown; the frames are not needed otherwise.
 void HeadlessHost::present(const ScreenView& view, Cycles now) {
@@ -27,7 +56,22 @@ void HeadlessHost::present(const ScreenView& view, Cycles now) {
 }
 
 void HeadlessHost::say(std::string_view words) {
-  if (next_ < narrationUntil_) said_.emplace_back(words);
+  if (narrationAhead()) said_.emplace_back(words);
+}
+
+const ScriptCommand* HeadlessHost::upcoming() {
+  if (!upcoming_ && !fed_) {
+    upcoming_ = feed_.next();
+    fed_ = !upcoming_;
+  }
+  return upcoming_ ? &*upcoming_ : nullptr;
+}
+
+ScriptCommand HeadlessHost::take() {
+  ScriptCommand cmd = std::move(*upcoming_);
+  upcoming_.reset();
+  takenLine_ = cmd.line;
+  return cmd;
 }
 
 void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
@@ -36,31 +80,30 @@ void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
 }
 
 void HeadlessHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
-  if (next_ < tonesUntil_) toneLog_.push_back({at, divisor, length, false});
-  if (keepTimeline_) timeline_.push_back({at, divisor});
+  if (tonesAhead()) toneLog_.push_back({at, divisor, length, false});
+  if (outlook_.sound) timeline_.push_back({at, divisor});
 }
 
 void HeadlessHost::stopped(Cycles at, bool cut) {
-  if (cut && next_ < tonesUntil_) toneLog_.push_back({at, 0, 0, true});
-  if (keepTimeline_) timeline_.push_back({at, 0});
+  if (cut && tonesAhead()) toneLog_.push_back({at, 0, 0, true});
+  if (outlook_.sound) timeline_.push_back({at, 0});
 }
 
 // Runs every command that is due at `now`; stops at an idle until the program asks for a key.
 void HeadlessHost::run(Cycles now) {
-  while (next_ < script_.size()) {
-    const ScriptCommand& cmd = script_[next_];
-    if (cmd.kind == ScriptCommand::Kind::wait) {
-      scriptTime_ += cmd.cycles;
-      ++next_;
+  while (const ScriptCommand* cmd = upcoming()) {
+    if (cmd->kind == ScriptCommand::Kind::wait) {
+      // Saturated: a script of endless waits runs on, it does not wrap round to the past.
+      scriptTime_ += std::min(cmd->cycles, kNever - scriptTime_);
+      take();
       continue;
     }
     if (scriptTime_ > now && !ended_) return;
-    if (cmd.kind == ScriptCommand::Kind::idle && !ended_) {
+    if (cmd->kind == ScriptCommand::Kind::idle && !ended_) {
       awaitingIdle_ = true;
       return;
     }
-    ++next_;
-    execute(cmd);
+    execute(take());
   }
   if (!ended_) {
     if (scriptTime_ > now) return;  // a closing wait: the program runs on until its end
@@ -78,7 +121,7 @@ Cycles HeadlessHost::reached(Cycles now) {
 Cycles HeadlessHost::keyWanted(Cycles now) {
   if (awaitingIdle_) {
     awaitingIdle_ = false;
-    ++next_;  // the idle itself
+    take();  // the idle itself
     scriptTime_ = std::max(scriptTime_, now);
     run(now);
   }
@@ -107,7 +150,7 @@ void HeadlessHost::finishAfterEnd() {
   out_ << "ended\n";
   if (awaitingIdle_) {
     awaitingIdle_ = false;
-    ++next_;
+    take();
   }
   run(scriptTime_);
 }
@@ -119,6 +162,9 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
       break;
     case ScriptCommand::Kind::key:
       if (!ended_) pendingKeys_.insert(pendingKeys_.end(), cmd.keys.begin(), cmd.keys.end());
+      // The console takes them all at once, and no more than its queue holds: the rest of
+      // endless keys at one moment would only be dropped there.
+      if (pendingKeys_.size() > kKeyQueueCapacity) pendingKeys_.resize(kKeyQueueCapacity);
       break;
     case ScriptCommand::Kind::screen:
       printScreen();
@@ -137,7 +183,7 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
     case ScriptCommand::Kind::png: {
       std::string error;
       if (!writeScreenPng(cmd.file, comfort_.preview(console_->view(), console_->now()), error))
-        fileErrors_.push_back(error);
+        fileErrors_.push_back("line " + std::to_string(cmd.line) + ": " + error);
       break;
     }
     case ScriptCommand::Kind::tones:
@@ -148,18 +194,20 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
           out_ << "tone " << t.at / kPlayerTickCycles << ' ' << t.length << ' ' << t.divisor << '\n';
       }
       toneLog_.clear();
-      if (next_ >= tonesUntil_) toneLog_.shrink_to_fit();
+      if (!tonesAhead()) toneLog_.shrink_to_fit();
       break;
     case ScriptCommand::Kind::narration:
       out_ << "narration\n";
       for (const std::string& words : said_) out_ << "said " << words << '\n';
       said_.clear();
-      if (next_ >= narrationUntil_) said_.shrink_to_fit();
+      if (!narrationAhead()) said_.shrink_to_fit();
+      break;
+    case ScriptCommand::Kind::sound:
+      sounds_.push_back(cmd);  // the runner writes the sound when the run ends
       break;
     case ScriptCommand::Kind::wait:
     case ScriptCommand::Kind::idle:
-    case ScriptCommand::Kind::sound:
-      break;  // the runner writes the sound when the run ends
+      break;
   }
 }
 

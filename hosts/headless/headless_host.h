@@ -3,6 +3,9 @@
 // the display are recorded, and nothing is paced.
 
 #include <iosfwd>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,32 @@ namespace kalbosh {
 // Unwinds the program when the script is done while it still runs.
 struct ScriptDone {};
 
+// The commands of a script one at a time, as the host comes to them.
+class ScriptFeed {
+ public:
+  virtual ~ScriptFeed() = default;
+  // The next command, or nothing when the script is done. Throws ScriptError for a line that is no
+  // command and ScriptReadError when the script cannot be read: either unwinds the program.
+  virtual std::optional<ScriptCommand> next() = 0;
+};
+
+// What the host knows of the script ahead of it, for what it must keep: the tones while a
+// `tones` is still to come, the narration while a `narration` is, the speaker's timeline if a
+// `sound` comes at all. A script read once, as it comes, may hold any of them anywhere.
+struct ScriptOutlook {
+  int lastTonesLine = std::numeric_limits<int>::max();  // 0 for none
+  int lastNarrationLine = std::numeric_limits<int>::max();
+  bool sound = true;
+};
+
+// The outlook of a script known whole.
+ScriptOutlook outlookOf(const std::vector<ScriptCommand>& script);
+
 class HeadlessHost : public Display, public KeySource, public Speaker, public Host, public Narrator {
  public:
   // `comfort`: what `png` shows, as a player with those options would see it.
+  HeadlessHost(ScriptFeed& feed, ScriptOutlook outlook, std::ostream& out, ComfortOptions comfort = {});
+  // A script known whole.
   HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort = {});
   void attach(const TextConsole& console) { console_ = &console; }
 
@@ -41,17 +67,28 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   // After the program has ended: the rest of the script runs against the final state.
   void finishAfterEnd();
   const SpeakerTimeline& timeline() const { return timeline_; }
-  // Files the script asked for that could not be written, each with its reason.
+  // Files the script asked for that could not be written, each with its line and reason.
   const std::vector<std::string>& fileErrors() const { return fileErrors_; }
+  // The `sound` commands met, for the runner to write when the run ends.
+  const std::vector<ScriptCommand>& soundCommands() const { return sounds_; }
 
  private:
   void run(Cycles now);
   void execute(const ScriptCommand& cmd);
   void printScreen() const;
   void printAttrs() const;
+  // The next command not yet taken, read from the feed when first asked for; null at the end.
+  const ScriptCommand* upcoming();
+  ScriptCommand take();
+  bool tonesAhead() const { return outlook_.lastTonesLine > takenLine_; }
+  bool narrationAhead() const { return outlook_.lastNarrationLine > takenLine_; }
 
-  std::vector<ScriptCommand> script_;
-  std::size_t next_ = 0;
+  std::unique_ptr<ScriptFeed> ownFeed_;  // for a script known whole
+  ScriptFeed& feed_;
+  ScriptOutlook outlook_;
+  std::optional<ScriptCommand> upcoming_;
+  bool fed_ = false;   // the feed has nothing more
+  int takenLine_ = 0;  // the line of the command taken last
   Cycles scriptTime_ = 0;
   bool awaitingIdle_ = false;
   bool ended_ = false;
@@ -66,15 +103,13 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   };
   // Kept only while a `tones` is still ahead, and the timeline only for a `sound`, so that a long
   // script that asks for neither runs in flat memory.
-  std::size_t tonesUntil_ = 0;  // commands before this index include a `tones` yet to run
-  bool keepTimeline_ = false;
   std::vector<ToneRecord> toneLog_;
   SpeakerTimeline timeline_;
-  std::size_t narrationUntil_ = 0;  // commands before this index include a `narration` yet to run
   std::vector<std::string> said_;
   ComfortView comfort_;
   std::optional<TimeOfDay> heldTime_;
   std::vector<std::string> fileErrors_;
+  std::vector<ScriptCommand> sounds_;
 };
 
 }  // namespace kalbosh

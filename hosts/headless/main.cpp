@@ -1,7 +1,11 @@
 // kalbosh-headless [--pictures DIR] [--reduced-flashing] [--contrast-colours] SCRIPT: plays the program from
 // a script; --help says how.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "hosts/headless/headless_runner.h"
 #include "hosts/headless/script_help.h"
+#include "hosts/headless/script_reader.h"
 #include "platform/command_line/command_line.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/title_screen.h"
@@ -84,11 +89,17 @@ int main(int argc, char** argv) {
     pictures = kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
   const std::string& name = line.operands.front();
-  if (name == "-") return kalbosh::runHeadlessScript(std::cin, std::cout, std::cerr, pictures, comfort);
-  std::ifstream file{name};
-  if (!file) {
-    std::cerr << "kalbosh-headless: cannot read " << name << '\n';
+  if (name == "-") {
+    kalbosh::FileScriptSource input(STDIN_FILENO);
+    return kalbosh::runHeadlessScript(input, std::cout, std::cerr, pictures, "standard input", comfort);
+  }
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "kalbosh-headless: " << name << ": " << std::strerror(errno) << '\n';
     return 2;
   }
-  return kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, comfort);
+  kalbosh::FileScriptSource file(fd);
+  const int status = kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, name, comfort);
+  close(fd);
+  return status;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "hosts/headless/script_reader.h"
 #include "platform/keys/pc_key_map.h"
 
 namespace kalbosh {
@@ -18,6 +19,12 @@ std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// Digits alone, after a minus or not: a whole number, though perhaps too large for an int.
+bool isWhole(std::string_view s) {
+  if (!s.empty() && s[0] == '-') s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<int> number(std::string_view s) {
@@ -109,80 +116,83 @@ std::optional<PcKey> keyFromName(std::string_view name) {
   return it->second;
 }
 
+std::optional<ScriptCommand> parseScriptLine(std::string_view line, int lineNumber) {
+  auto fail = [lineNumber](std::string message) { return ScriptError{lineNumber, std::move(message)}; };
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == '#') return std::nullopt;
+  line.remove_prefix(first);
+  const auto space = line.find_first_of(" \t");
+  const std::string_view verb = line.substr(0, space);
+  std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+
+  ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}, {}};
+  if (verb == "type") {
+    cmd.kind = ScriptCommand::Kind::key;
+    for (char c : rest) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 32 || u > 126) throw fail("type takes printable ASCII only");
+      cmd.keys.push_back(PcKey::character(u));
+    }
+    return cmd;
+  }
+  // Elsewhere a word that is a lone # starts a comment.
+  std::vector<std::string_view> args = words(rest);
+  if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end()) args.erase(hash, args.end());
+
+  if (verb == "key") {
+    cmd.kind = ScriptCommand::Kind::key;
+    if (args.empty()) throw fail("key needs at least one key name");
+    for (auto name : args) {
+      auto key = keyFromName(name);
+      if (!key) throw fail("unknown key name '" + shownWord(name) + "'");
+      cmd.keys.push_back(*key);
+    }
+  } else if (verb == "wait") {
+    cmd.kind = ScriptCommand::Kind::wait;
+    if (args.size() == 1 && isWhole(args[0]) && !number(args[0]))
+      throw fail("wait " + shownWord(args[0]) + ": the number is out of range (at most " +
+                 std::to_string(std::numeric_limits<int>::max()) + " milliseconds)");
+    std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
+    if (!ms || *ms < 0) throw fail("wait takes a whole number of milliseconds");
+    cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
+  } else if (verb == "sound") {
+    cmd.kind = ScriptCommand::Kind::sound;
+    if (args.size() != 1) throw fail("sound takes the name of a WAV file");
+    cmd.file = std::string(args[0]);
+  } else if (verb == "png") {
+    cmd.kind = ScriptCommand::Kind::png;
+    if (args.size() != 1) throw fail("png takes the name of a PNG file");
+    cmd.file = std::string(args[0]);
+  } else if (verb == "clock") {
+    cmd.kind = ScriptCommand::Kind::clock;
+    std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;
+    if (!t) throw fail("clock takes a time of day as HH:MM:SS.hh");
+    cmd.time = *t;
+  } else {
+    static const std::map<std::string_view, ScriptCommand::Kind> bare{
+        {"idle", ScriptCommand::Kind::idle},          {"screen", ScriptCommand::Kind::screen},
+        {"attrs", ScriptCommand::Kind::attrs},        {"cursor", ScriptCommand::Kind::cursor},
+        {"palette", ScriptCommand::Kind::palette},    {"tones", ScriptCommand::Kind::tones},
+        {"narration", ScriptCommand::Kind::narration}};
+    auto it = bare.find(verb);
+    if (it == bare.end()) throw fail("unknown command '" + shownWord(verb) + "'");
+    if (!args.empty()) throw fail(std::string(verb) + " takes no arguments");
+    cmd.kind = it->second;
+  }
+  return cmd;
+}
+
 std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error) {
+  TextScriptSource source(text);
+  ScriptLines lines(source);
   std::vector<ScriptCommand> commands;
-  std::istringstream in{std::string(text)};
-  std::string raw;
-  int lineNumber = 0;
-  auto fail = [&](std::string message) {
-    error = ScriptError{lineNumber, std::move(message)};
-    return std::vector<ScriptCommand>{};
-  };
-  while (std::getline(in, raw)) {
-    ++lineNumber;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string_view line = raw;
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    line.remove_prefix(first);
-    const auto space = line.find_first_of(" \t");
-    const std::string_view verb = line.substr(0, space);
-    std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-
-    ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}, {}};
-    if (verb == "type") {
-      cmd.kind = ScriptCommand::Kind::key;
-      for (char c : rest) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u > 126) return fail("type takes printable ASCII only");
-        cmd.keys.push_back(PcKey::character(u));
-      }
-      commands.push_back(std::move(cmd));
-      continue;
-    }
-    // Elsewhere a word that is a lone # starts a comment.
-    std::vector<std::string_view> args = words(rest);
-    if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end())
-      args.erase(hash, args.end());
-
-    if (verb == "key") {
-      cmd.kind = ScriptCommand::Kind::key;
-      if (args.empty()) return fail("key needs at least one key name");
-      for (auto name : args) {
-        auto key = keyFromName(name);
-        if (!key) return fail("unknown key name '" + std::string(name) + "'");
-        cmd.keys.push_back(*key);
-      }
-    } else if (verb == "wait") {
-      cmd.kind = ScriptCommand::Kind::wait;
-      std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
-      if (!ms || *ms < 0) return fail("wait takes a whole number of milliseconds");
-      cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
-    } else if (verb == "sound") {
-      cmd.kind = ScriptCommand::Kind::sound;
-      if (args.size() != 1) return fail("sound takes the name of a WAV file");
-      cmd.file = std::string(args[0]);
-    } else if (verb == "png") {
-      cmd.kind = ScriptCommand::Kind::png;
-      if (args.size() != 1) return fail("png takes the name of a PNG file");
-      cmd.file = std::string(args[0]);
-    } else if (verb == "clock") {
-      cmd.kind = ScriptCommand::Kind::clock;
-      std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;
-      if (!t) return fail("clock takes a time of day as HH:MM:SS.hh");
-      cmd.time = *t;
-    } else {
-      static const std::map<std::string_view, ScriptCommand::Kind> bare{
-          {"idle", ScriptCommand::Kind::idle},          {"screen", ScriptCommand::Kind::screen},
-          {"attrs", ScriptCommand::Kind::attrs},        {"cursor", ScriptCommand::Kind::cursor},
-          {"palette", ScriptCommand::Kind::palette},    {"tones", ScriptCommand::Kind::tones},
-          {"narration", ScriptCommand::Kind::narration}};
-      auto it = bare.find(verb);
-      if (it == bare.end()) return fail("unknown command '" + std::string(verb) + "'");
-      if (!args.empty()) return fail(std::string(verb) + " takes no arguments");
-      cmd.kind = it->second;
-    }
-    commands.push_back(std::move(cmd));
+  try {
+    while (const auto line = lines.next())
+      if (auto cmd = parseScriptLine(*line, lines.lineNumber())) commands.push_back(std::move(*cmd));
+  } catch (ScriptError& e) {
+    error = std::move(e);
+    return {};
   }
   return commands;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The headless runner's scripts: one command a line, parsed before anything runs.
+// The headless runner's scripts: one command a line.
 
 #include <optional>
 #include <string>
@@ -30,7 +30,12 @@ struct ScriptError {
 // The key a name stands for: "a", "Enter", "Shift+F3", "Code:130", ...
 std::optional<PcKey> keyFromName(std::string_view name);
 
-// Parses a whole script; on the first bad line, returns its error instead.
+// Parses line `number` of a script (without its line feed): its command, or nothing for a blank
+// or comment line. Throws ScriptError for a line that is no command.
+std::optional<ScriptCommand> parseScriptLine(std::string_view line, int number);
+
+// Parses a whole script, read as the runner reads one; on the first bad line, returns its error
+// instead.
 std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error);
 
 }  // namespace kalbosh

@@ -56,5 +56,23 @@ TEST_F(HeadlessProgram, AnUnreadableScriptExitsWith2) {
   EXPECT_EQ(runIn(dir.path(), bin + " no-such-script.txt 2>stderr").status, 2);
 }
 
+// Through a pipe the runner cannot read ahead, so it keeps every tone and the whole timeline in
+// case a `tones` or a `sound` comes: what it prints and the sound it writes are the same.
+TEST(HeadlessPipe, AScriptThroughAPipeGivesWhatTheSameFileGives) {
+  TempDir dir;
+  const std::string script = testing::quoted(KALBOSH_SOURCE_DIR "/tests/corpus/lost_game.script");
+  const std::string run =
+      testing::quoted(KALBOSH_HEADLESS_BIN) + " --pictures " + testing::quoted(KALBOSH_PICTURE_DIR);
+  const CommandOutcome fromFile = runIn(dir.path(), run + " " + script + " && mv lost_game.wav file.wav");
+  const CommandOutcome fromPipe = runIn(dir.path(), "cat " + script + " | " + run + " -");
+  ASSERT_EQ(fromFile.status, 0);
+  ASSERT_EQ(fromPipe.status, 0);
+  EXPECT_NE(fromFile.out.find("tone "), std::string::npos);
+  EXPECT_EQ(fromPipe.out, fromFile.out);
+  const std::string wav = readFile(dir / "file.wav");
+  EXPECT_GT(wav.size(), 100'000u);
+  EXPECT_TRUE(readFile(dir / "lost_game.wav") == wav) << "the sounds differ";
+}
+
 }  // namespace
 }  // namespace kalbosh
