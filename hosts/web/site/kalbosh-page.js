@@ -127,14 +127,16 @@
   let ended = false;
   let runEnded = null;
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
-  window.addEventListener('keydown', (e) => {
+  function takeKey(e) {
     if (modifiers.has(e.key) || e.metaKey) return;
     if (ended && (e.key === 'Enter' || e.key === ' ') && document.activeElement === againButton) return;
     e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
-    if (!ended && keys.length < keyLimit) {
-      keys.push({ at: now(), key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
-      if (sleeper && sleeper.untilKey) wake();
-    }
+    if (ended || keys.length >= keyLimit) return;
+    keys.push({ at: now(), key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
+    if (sleeper && sleeper.untilKey) wake();
+  }
+  window.addEventListener('keydown', (e) => {
+    takeKey(e);  // first: nothing the sound does may cost a key
     sound.gesture();
   });
 
