@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/page.h"
+#include "platform/comfort/comfort_view.h"
 #include "platform/raster/page_raster.h"
 #include "platform/raster/screen_png.h"
 
@@ -81,6 +82,22 @@ void BM_UpdatePaletteFlicker(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdatePaletteFlicker)->Unit(benchmark::kMicrosecond);
+
+// The same flicker, one frame apart, through the comfort options: 1 reduced flashing, 2 contrast
+// colours, 3 both. With reduced flashing most frames are held and cost only the comparison.
+void BM_UpdatePaletteFlickerWithComfort(benchmark::State& state) {
+  BusyPage p;
+  ComfortView comfort({(state.range(0) & 1) != 0, (state.range(0) & 2) != 0});
+  PageRaster raster;
+  Cycles now = 0;
+  raster.update(comfort.show(p.view, now), p.pixels.data());
+  for (auto _ : state) {
+    p.view.palette[0] = p.view.palette[0] == 0 ? 4 : 0;
+    now += kFrameCycles;
+    benchmark::DoNotOptimize(raster.update(comfort.show(p.view, now), p.pixels.data()));
+  }
+}
+BENCHMARK(BM_UpdatePaletteFlickerWithComfort)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_ScreenPng(benchmark::State& state) {
   BusyPage p;

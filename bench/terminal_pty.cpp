@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_error.h"
@@ -42,11 +43,13 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// The child of the win-prompt run: a game whose secret word the bench is told through fd 3.
-[[noreturn]] void winChild() {
+// The child of the win-prompt run: a game whose secret word the bench is told through fd 3;
+// `comfort`: with reduced flashing and contrast colours.
+[[noreturn]] void winChild(bool comfort) {
   using namespace kalbosh;
   auto sound = openSoundOutput();
-  TerminalSession session([&sound](Cycles machine, Nanoseconds real) { sound->syncClock(machine, real); });
+  TerminalSession session([&sound](Cycles machine, Nanoseconds real) { sound->syncClock(machine, real); },
+                          ComfortOptions{comfort, comfort});
   session.open();
   TextConsole console(Ports{session, session, *sound, session}, programConsoleOptions("."));
   Program program{console, {}};
@@ -84,7 +87,7 @@ struct Pty {
   bool answerPalette = false;
   std::string pending;  // for spotting queries split across reads
 
-  void start(bool win, bool palette, const char* self) {
+  void start(bool win, bool palette, const char* self, bool comfort = false) {
     answerPalette = palette;
     int secret[2];
     if (pipe(secret) != 0) std::exit(1);
@@ -95,7 +98,7 @@ struct Pty {
       setenv("TERM", "xterm-256color", 1);
       dup2(secret[1], 3);
       if (win) {
-        execl(self, self, "--win-child", nullptr);
+        execl(self, self, comfort ? "--win-child-comfort" : "--win-child", nullptr);
         _exit(127);
       }
       execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, nullptr);
@@ -268,7 +271,8 @@ std::filesystem::path useNullSoundDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--win-child") == 0) winChild();
+  if (argc == 2 && std::strcmp(argv[1], "--win-child") == 0) winChild(false);
+  if (argc == 2 && std::strcmp(argv[1], "--win-child-comfort") == 0) winChild(true);
   static char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -333,9 +337,10 @@ int main(int argc, char** argv) {
     t.stop();
   }
 
-  for (bool palette : {true, false}) {
+  // As on the PC, then with --reduced-flashing and --contrast-colours.
+  for (auto [palette, comfort] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     Pty t;
-    t.start(true, palette, self);
+    t.start(true, palette, self, comfort);
     t.readFor(1500);
     char secret[16] = {};
     pollfd p{t.secretFd, POLLIN, 0};
@@ -354,14 +359,13 @@ int main(int argc, char** argv) {
     std::string flicker;
     const Pty::Idle idle = t.idleFor(measureMs, &flicker, &chunks);
     std::size_t largest = chunks.empty() ? 0 : *std::max_element(chunks.begin(), chunks.end());
-    idleFigures(palette ? "on the win prompt (palette strategy)" : "on the win prompt (24-bit)", idle, "2 %",
-                "-");
-    figure(palette ? "win prompt flicker: largest frame (palette strategy)"
-                   : "win prompt flicker: largest frame (24-bit)",
-           static_cast<double>(largest), "bytes", palette ? "100 B" : "16 KB");
-    figure(palette ? "win prompt flicker: frames in 5 s (palette strategy)"
-                   : "win prompt flicker: frames in 5 s (24-bit)",
-           static_cast<double>(chunks.size()), "", "-");
+    const std::string how = std::string(palette ? "palette strategy" : "24-bit") +
+                            (comfort ? ", reduced flashing, contrast" : "");
+    idleFigures("on the win prompt (" + how + ")", idle, "2 %", "-");
+    figure(("win prompt flicker: largest frame (" + how + ")").c_str(), static_cast<double>(largest), "bytes",
+           palette ? "100 B" : "16 KB");
+    figure(("win prompt flicker: frames in 5 s (" + how + ")").c_str(), static_cast<double>(chunks.size()),
+           "", "-");
     t.stop();
   }
   std::error_code ignored;

@@ -143,6 +143,26 @@ async function quietField(server) {
 
   const renderMs = await page.evaluate(() => Module._kalbosh_full_render_ms(1000));
   console.log(`a full-page render (every cell of a busy page) in WASM: ${(renderMs * 1000).toFixed(0)} us`);
+  for (const [name, comfort] of [['as on the PC', 0], ['with reduced flashing', 1], ['with contrast colours', 2], ['with both', 3]]) {
+    const frameMs = await page.evaluate((c) => Module._kalbosh_flicker_frame_ms(1000, c), comfort);
+    console.log(`a win-prompt flicker frame in WASM, ${name}: ${(frameMs * 1000).toFixed(0)} us`);
+  }
+
+  // The winner's prompt itself, as on the PC and with both of the page's comfort buttons on.
+  for (const [name, choices] of [['as on the PC', {}], ['with Reduce flashing and Contrast colours', { 'kalbosh.reduceFlashing': '1', 'kalbosh.contrastColours': '1' }]]) {
+    const win = await browser.newPage();
+    await win.goto(`${server.url}?clock=12:00:00.50`, { waitUntil: 'load' });
+    await win.evaluate((c) => { localStorage.clear(); for (const [k, v] of Object.entries(c)) localStorage.setItem(k, v); }, choices);
+    await win.reload({ waitUntil: 'load' });
+    await new Promise((r) => setTimeout(r, 500));
+    await win.keyboard.press('Enter');
+    await new Promise((r) => setTimeout(r, 500));
+    await win.keyboard.type('shirt');  // the word of the first game at this clock
+    await win.keyboard.press('Enter');
+    await win.waitForFunction(() => [...document.querySelectorAll('#said p')].some((p) => p.textContent.startsWith('Winner!')), { polling: 100, timeout: 60000 });
+    console.log(`main thread on the win prompt ${name}: ${(await cpuShare(win)).toFixed(2)} % of a core over ${seconds} s`);
+    await win.close();
+  }
 
   // A session of scored rows, one after another, with the sound on: the worklet counts the times
   // it ran out of samples while the sound was meant to go on.
