@@ -85,7 +85,8 @@ struct Pty {
   pid_t pid = -1;
   int secretFd = -1;
   bool answerPalette = false;
-  std::string pending;  // for spotting queries split across reads
+  std::string pending;            // for spotting queries split across reads
+  const char* colours = nullptr;  // a step of the colour ladder for --colours
 
   void start(bool win, bool palette, const char* self, bool comfort = false) {
     answerPalette = palette;
@@ -96,12 +97,17 @@ struct Pty {
     if (pid == 0) {
       if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(1);
       setenv("TERM", "xterm-256color", 1);
+      // A terminal that does not take the palette gets 24-bit colour, as before the ladder.
+      setenv("COLORTERM", palette ? "" : "truecolor", 1);
       dup2(secret[1], 3);
       if (win) {
         execl(self, self, comfort ? "--win-child-comfort" : "--win-child", nullptr);
         _exit(127);
       }
-      execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, nullptr);
+      if (colours)
+        execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, "--colours", colours, nullptr);
+      else
+        execl(KALBOSH_TERMINAL_BIN, KALBOSH_TERMINAL_BIN, nullptr);
       _exit(127);
     }
     close(secret[1]);
@@ -268,6 +274,37 @@ std::filesystem::path useNullSoundDevice() {
   return dir;
 }
 
+// Bytes in each step of the colour ladder: the title's first frame, the game screen's first
+// frame, and one letter typed in the guess field.
+void ladderFigures(const char* self) {
+  for (const char* step : {"palette", "24bit", "256", "16"}) {
+    Pty t;
+    t.colours = step;
+    t.start(false, std::strcmp(step, "palette") == 0, self);
+    std::string title;
+    t.readUntil("\x1b[?2026l", 2000, &title);
+    // From the clear that ends the start-up queries to the end of the first frame.
+    const std::size_t clear = title.find("\x1b[2J");
+    const std::size_t end = title.find("\x1b[?2026l");
+    const double titleBytes = clear == std::string::npos || end == std::string::npos
+                                  ? -1
+                                  : static_cast<double>(end + 8 - (title.rfind("\x1b[", clear - 1)));
+    t.readFor(1000);
+    t.send("x");
+    const std::string game = t.readUntilQuiet(300);
+    std::string letter;
+    t.send("q");
+    t.readUntil("Q", 500, &letter);
+    letter += t.readUntilQuiet(40);
+    const std::string at = std::string(" (") + step + ")";
+    figure(("bytes of the title's first frame" + at).c_str(), titleBytes, "bytes", "-");
+    figure(("bytes of the game screen's first frame(s)" + at).c_str(), static_cast<double>(game.size()),
+           "bytes", "10 KB");
+    figure(("bytes for one letter typed" + at).c_str(), static_cast<double>(letter.size()), "bytes", "32");
+    t.stop();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,6 +405,7 @@ int main(int argc, char** argv) {
            "", "-");
     t.stop();
   }
+  ladderFigures(self);
   std::error_code ignored;
   std::filesystem::remove_all(soundDir, ignored);
   return 0;

@@ -43,8 +43,9 @@ std::uint8_t nearest256(std::uint32_t rgb) {
   return best;
 }
 
-int nearestPcColour(std::uint8_t displayColour) {
-  const std::uint32_t rgb = egaRgb(displayColour);
+int nearestPcColour(std::uint8_t displayColour) { return nearestPcColourToRgb(egaRgb(displayColour)); }
+
+int nearestPcColourToRgb(std::uint32_t rgb) {
   int best = 0;
   std::uint32_t bestDistance = std::numeric_limits<std::uint32_t>::max();
   for (int n = 0; n < 16; ++n) {

@@ -17,5 +17,7 @@ std::uint32_t rgbOf256(std::uint8_t index);
 // The PC colour number 0..15 whose default display colour is nearest to display colour 0..63:
 // each of the 16 default colours stands for itself.
 int nearestPcColour(std::uint8_t displayColour);
+// The same for any colour 0xRRGGBB (a player's own colours, say).
+int nearestPcColourToRgb(std::uint32_t rgb);
 
 }  // namespace kalbosh

@@ -45,7 +45,7 @@ std::uint32_t colourKey(ColourStrategy strategy, const ScreenView& view,
     case ColourStrategy::colours256:
       return nearest256(shownRgb(view, palette[colourNumber]));
     case ColourStrategy::colours16:
-      return terminalIndexOf(nearestPcColour(palette[colourNumber]));
+      return terminalIndexOf(nearestPcColourToRgb(shownRgb(view, palette[colourNumber])));
     case ColourStrategy::indexedPalette:
     case ColourStrategy::linuxPalette:
       break;

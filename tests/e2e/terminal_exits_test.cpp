@@ -256,6 +256,10 @@ TEST(StalledTerminalCtrlZ, TheRestOfTheFrameIsNotDrawnOnTheNormalScreen) {
 TEST(StalledTerminalKill, LeavesTheTerminalBlocking) {
   PtyTerminal terminal;
   startOnTitle(terminal);
+  // The title's frame written to its end: no write is under way.
+  ASSERT_TRUE(terminal.readUntil([&] {
+    return terminal.output().find("\x1b[?2026l", terminal.output().find(kTitleText)) != std::string::npos;
+  }));
   ASSERT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0);
   ASSERT_TRUE(terminal.stall());
   const auto end = std::chrono::steady_clock::now() + 20s;

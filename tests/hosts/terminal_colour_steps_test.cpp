@@ -14,6 +14,7 @@
 #include "hosts/terminal/ascii_glyphs.h"
 #include "hosts/terminal/colour_approximation.h"
 #include "hosts/terminal/screen_renderer.h"
+#include "platform/comfort/shown_colours.h"
 
 namespace kalbosh {
 namespace {
@@ -88,6 +89,20 @@ TEST(ColourSteps, TheThreeMarksStayOnThreeColoursInEveryStep) {
   EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x7F), "\x1b[4;30H\x1b[97;47mA");
   EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x2F), "\x1b[4;30H\x1b[97;42mA");
   EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x6F), "\x1b[4;30H\x1b[97;43mA");
+}
+
+// A player's contrast colours are the colours each step approximates: green, for one, is the
+// contrast teal 00 5a 69, nearest dark grey (55 55 55) among the 16 and entry 23 of the cube.
+TEST(ColourSteps, ContrastColoursAreApproximatedLikeThePcs) {
+  Frame frame;
+  FrontBuffer front16, front256;
+  frame.view.colours = &contrastColours();
+  renderFrame(front16, frame.view, ColourStrategy::colours16, kTopLeft);
+  renderFrame(front256, frame.view, ColourStrategy::colours256, kTopLeft);
+  frame.put(4, 30, 'A', 0x2F);
+  EXPECT_EQ(renderFrame(front16, frame.view, ColourStrategy::colours16, kTopLeft), "\x1b[4;30H\x1b[97;100mA");
+  EXPECT_EQ(renderFrame(front256, frame.view, ColourStrategy::colours256, kTopLeft),
+            "\x1b[4;30H\x1b[38;5;231;48;5;23mA");
 }
 
 TEST(ColourSteps, ColoursFollowThePaletteEntryTheyUse) {
