@@ -2,7 +2,7 @@
 // rasteriser in WASM, a session with tones for the audio worklet's underruns, and the CPU and
 // wake-ups of the whole renderer and of the audio process in a silent guess field.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
-// KALBOSH_BENCH_PART=quiet measures the silent guess field alone (KALBOSH_SITE_DIR: of any site).
+// KALBOSH_BENCH_PART=processes measures the processes alone (KALBOSH_SITE_DIR: of any site).
 'use strict';
 
 const fs = require('node:fs');
@@ -97,10 +97,34 @@ async function quietField(server) {
   await quiet.close();
 }
 
+// Scored rows one after another with the sound on, in a browser of its own: the processes'
+// CPU while the worklet plays (it runs in the renderer's audio thread).
+async function soundingRows(server) {
+  const own = await launchBrowser();
+  const page = await own.newPage();
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.click('#screen');
+  await page.keyboard.press('Enter');
+  let playing = true;
+  const rows = (async () => {
+    while (playing) {
+      await page.keyboard.type('crane');
+      await page.keyboard.press('Enter');
+      await new Promise((r) => setTimeout(r, 1300));
+    }
+  })();
+  await new Promise((r) => setTimeout(r, 1000));
+  console.log(`scored rows one after another, sounding, over ${seconds} s: ${describeShares(await processShares(own.process().pid))}`);
+  playing = false;
+  await rows;
+  await own.close();
+}
+
 (async () => {
-  if (process.env.KALBOSH_BENCH_PART === 'quiet') {  // this figure alone, of any site
+  if (process.env.KALBOSH_BENCH_PART) {  // these figures alone, of any site
     const server = await serveSite();
     await quietField(server);
+    await soundingRows(server);
     server.close();
     return;
   }
@@ -187,5 +211,6 @@ async function quietField(server) {
   await browser.close();
 
   await quietField(server);
+  await soundingRows(server);
   server.close();
 })();
