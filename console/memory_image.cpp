@@ -70,6 +70,34 @@ std::size_t readFully(int fd, std::uint8_t* out, std::size_t n) {
   return got;
 }
 
+// Stores a memory-image file that `read` hands over piece by piece (it returns fewer bytes than
+// asked only at the end of the file): the header, then the payload, each byte as it arrives.
+template <class Read>
+void storeImage(Read read, std::array<std::uint8_t, kVideoMemoryBytes>& memory) {
+  std::uint8_t header[kMemoryImageHeaderBytes];
+  if (read(header, sizeof header) < sizeof header) throw ConsoleError(error::badFileMode);
+  const std::uint32_t segment = header[1] | (header[2] << 8);
+  const std::uint32_t offset = header[3] | (header[4] << 8);
+  const std::uint32_t length = header[5] | (header[6] << 8);
+  const std::uint32_t start = segment * 16 + offset;
+
+  // Bytes are stored as they arrive, so a short file leaves what was read; only addresses
+  // inside the colour text memory are written, whatever the header says.
+  std::uint8_t chunk[4096];
+  std::uint32_t done = 0;
+  while (done < length) {
+    const std::size_t want = std::min<std::size_t>(sizeof chunk, length - done);
+    const std::size_t got = read(chunk, want);
+    for (std::size_t i = 0; i < got; ++i) {
+      const std::uint32_t address = start + done + static_cast<std::uint32_t>(i);
+      if (address >= kColourTextBase && address < kColourTextBase + kVideoMemoryBytes)
+        memory[address - kColourTextBase] = chunk[i];
+    }
+    done += static_cast<std::uint32_t>(got);
+    if (got < want) throw ConsoleError(error::badFileMode);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path findFileIgnoringCase(const std::filesystem::path& directory, const std::string& name) {
@@ -102,28 +130,29 @@ void loadMemoryImage(const std::filesystem::path& directory, const std::string& 
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) throw ConsoleError(error::pathFileAccess);
   if (lockedByAnotherProgram(file.fd)) throw ConsoleError(error::permissionDenied);
 
-  std::uint8_t header[kMemoryImageHeaderBytes];
-  if (readFully(file.fd, header, sizeof header) < sizeof header) throw ConsoleError(error::badFileMode);
-  const std::uint32_t segment = header[1] | (header[2] << 8);
-  const std::uint32_t offset = header[3] | (header[4] << 8);
-  const std::uint32_t length = header[5] | (header[6] << 8);
-  const std::uint32_t start = segment * 16 + offset;
+  storeImage([&file](std::uint8_t* out, std::size_t n) { return readFully(file.fd, out, n); }, memory);
+}
 
-  // Bytes are stored as they arrive, so a short file leaves what was read; only addresses
-  // inside the colour text memory are written, whatever the header says.
-  std::uint8_t chunk[4096];
-  std::uint32_t done = 0;
-  while (done < length) {
-    const std::size_t want = std::min<std::size_t>(sizeof chunk, length - done);
-    const std::size_t got = readFully(file.fd, chunk, want);
-    for (std::size_t i = 0; i < got; ++i) {
-      const std::uint32_t address = start + done + static_cast<std::uint32_t>(i);
-      if (address >= kColourTextBase && address < kColourTextBase + kVideoMemoryBytes)
-        memory[address - kColourTextBase] = chunk[i];
-    }
-    done += static_cast<std::uint32_t>(got);
-    if (got < want) throw ConsoleError(error::badFileMode);
+void storeMemoryImage(std::span<const std::uint8_t> file,
+                      std::array<std::uint8_t, kVideoMemoryBytes>& memory) {
+  std::size_t at = 0;
+  storeImage(
+      [&](std::uint8_t* out, std::size_t n) {
+        const std::size_t got = std::min(n, file.size() - at);
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), got, out);
+        at += got;
+        return got;
+      },
+      memory);
+}
+
+const BuiltInFile* findBuiltInFile(const std::vector<BuiltInFile>& files, std::string_view name) {
+  const BuiltInFile* best = nullptr;
+  for (const BuiltInFile& f : files) {
+    if (f.name == name) return &f;
+    if (!best && equalIgnoringCase(f.name, name)) best = &f;
   }
+  return best;
 }
 
 }  // namespace kalbosh

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/page.h"
 
@@ -23,5 +26,19 @@ std::filesystem::path findFileIgnoringCase(const std::filesystem::path& director
 // all others dropped. Raises 52, 53, 54, 70, 75 or 76.
 void loadMemoryImage(const std::filesystem::path& directory, const std::string& name,
                      std::array<std::uint8_t, kVideoMemoryBytes>& memory);
+
+// A file built into the program, as its name and its bytes.
+struct BuiltInFile {
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+};
+
+// Stores a picture file held in memory as loadMemoryImage stores one read from disk, raising 54
+// where the file ends short.
+void storeMemoryImage(std::span<const std::uint8_t> file,
+                      std::array<std::uint8_t, kVideoMemoryBytes>& memory);
+
+// The file of `files` named `name` in any letter case (an exact match wins); null if none is.
+const BuiltInFile* findBuiltInFile(const std::vector<BuiltInFile>& files, std::string_view name);
 
 }  // namespace kalbosh

@@ -266,7 +266,15 @@ void TextConsole::reseedFromClock() {
 void TextConsole::loadScreenImage(const Text& name) {
   advance(cost::loadImageBase);
   try {
-    loadMemoryImage(options_.directory, name, page_.memory);
+    if (options_.builtInPictures.empty()) {
+      loadMemoryImage(options_.directory, name, page_.memory);
+    } else if (name.empty()) {
+      throw ConsoleError(error::badFileName);
+    } else if (const BuiltInFile* file = findBuiltInFile(options_.builtInPictures, name)) {
+      storeMemoryImage(file->bytes, page_.memory);
+    } else {
+      throw ConsoleError(error::fileNotFound);
+    }
   } catch (ConsoleError& e) {
     e.file = name;
     e.folder = options_.directory;

@@ -15,6 +15,7 @@
 #include "console/data_reader.h"
 #include "console/keyboard.h"
 #include "console/machine_time.h"
+#include "console/memory_image.h"
 #include "console/numbers.h"
 #include "console/page.h"
 #include "console/ports.h"
@@ -30,6 +31,9 @@ using ErrorTrap = void (*)(TextConsole&);
 struct ConsoleOptions {
   std::filesystem::path directory = ".";      // where pictures are looked up
   std::vector<std::string_view> builtInData;  // the program's data lines
+  // Pictures built into the program; when there are any they are read instead of `directory`,
+  // which then only names them in an error.
+  std::vector<BuiltInFile> builtInPictures = {};
 };
 
 class TextConsole {

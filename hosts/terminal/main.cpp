@@ -17,6 +17,7 @@
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/audio/sound_output.h"
 #include "platform/command_line/command_line.h"
+#include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
@@ -93,9 +94,20 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
   };
 }
 
-std::filesystem::path findPictures() {
-  return kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
-                                    {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+// The folder the pictures are read from: --pictures, else the current directory or the one
+// installed or built beside the program when it holds the title; nothing when none does, and
+// then the program reads the copies built into it.
+std::optional<std::filesystem::path> pictureFolder(const Choices& choices) {
+  if (!choices.pictures.empty()) return choices.pictures;
+  return kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
+                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+}
+
+kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
+  if (const auto folder = pictureFolder(choices)) return kalbosh::programConsoleOptions(*folder);
+  kalbosh::ConsoleOptions options = kalbosh::programConsoleOptions("the program itself");
+  options.builtInPictures = kalbosh::builtInPictures();
+  return options;
 }
 
 // The colour step the terminal gets and why, and the characters the locale lets it show.
@@ -115,10 +127,9 @@ std::string displayHelp(const Choices& choices, const kalbosh::Charset& charset)
 
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
                const kalbosh::SoundOutput& sound, const std::string& display) {
-  const std::string pictures =
-      std::filesystem::absolute(choices.pictures.empty() ? findPictures() : choices.pictures)
-          .lexically_normal()
-          .string();
+  const auto folder = pictureFolder(choices);
+  const std::string pictures = folder ? std::filesystem::absolute(*folder).lexically_normal().string()
+                                      : "none found, so the copies built into the program";
   const std::string why =
       choices.soundChosenBy.empty()
           ? "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"
@@ -188,7 +199,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::filesystem::path pictures = choices.pictures.empty() ? findPictures() : choices.pictures;
   std::set_terminate([] {
     kalbosh::emergencyRestore();
     std::abort();
@@ -204,8 +214,7 @@ int main(int argc, char** argv) {
   session.useGlyphs(charset.utf8 ? kalbosh::GlyphSet::utf8 : kalbosh::GlyphSet::ascii);
   try {
     session.open();
-    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session},
-                                 kalbosh::programConsoleOptions(pictures));
+    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
     try {
       kalbosh::runShell(console);
     } catch (const kalbosh::ProgramEnd& end) {

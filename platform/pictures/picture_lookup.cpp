@@ -19,15 +19,23 @@ fs::path programFolder() {
   return ec ? fs::path() : self.parent_path();
 }
 
-fs::path findPictureFolder(std::string_view title, const fs::path& program,
-                           const std::vector<fs::path>& besideProgram) {
-  if (holdsPicture(".", title) || program.empty()) return ".";
+std::optional<fs::path> findPictureFolderHolding(std::string_view title, const fs::path& program,
+                                                 const std::vector<fs::path>& besideProgram) {
+  if (holdsPicture(".", title)) return fs::path(".");
+  if (program.empty()) return std::nullopt;
   for (const fs::path& relative : besideProgram)
     if (holdsPicture(program / relative, title)) return (program / relative).lexically_normal();
+  return std::nullopt;
+}
+
+fs::path findPictureFolder(std::string_view title, const fs::path& program,
+                           const std::vector<fs::path>& besideProgram) {
+  if (auto found = findPictureFolderHolding(title, program, besideProgram)) return *found;
   // A folder without its title: reading it names that folder in the error, not ours.
   std::error_code ec;
   for (const fs::path& relative : besideProgram)
-    if (fs::is_directory(program / relative, ec)) return (program / relative).lexically_normal();
+    if (!program.empty() && fs::is_directory(program / relative, ec))
+      return (program / relative).lexically_normal();
   return ".";
 }
 

@@ -3,6 +3,7 @@
 // the install put beside the program.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,5 +21,11 @@ std::filesystem::path programFolder();
 // directory.
 std::filesystem::path findPictureFolder(std::string_view title, const std::filesystem::path& program,
                                         const std::vector<std::filesystem::path>& besideProgram);
+
+// The current directory or the first of `besideProgram` that holds the picture `title`, as
+// findPictureFolder looks; nothing when none does (a program then reads the copies built into it).
+std::optional<std::filesystem::path> findPictureFolderHolding(
+    std::string_view title, const std::filesystem::path& program,
+    const std::vector<std::filesystem::path>& besideProgram);
 
 }  // namespace kalbosh
