@@ -23,11 +23,9 @@ using testing::runIn;
 TEST(PlayScript, BuildsWhatAnInstallTakesAndTheInstallWorksRightAfter) {
   testing::TempDir dir;
   const fs::path build = dir / "build";
-  // The build kept to two jobs at the lowest priority, so that the tests that run beside it and
-  // keep time are not starved.
-  const CommandOutcome play = runIn(
-      KALBOSH_SOURCE_DIR, "CMAKE_BUILD_PARALLEL_LEVEL=2 KALBOSH_BUILD_DIR=" + quoted(build) +
-                              " nice -n 19 ./play.sh --version 2>" + quoted(dir / "stderr") + " </dev/null");
+  const CommandOutcome play =
+      runIn(KALBOSH_SOURCE_DIR, "KALBOSH_BUILD_DIR=" + quoted(build) + " ./play.sh --version 2>" +
+                                    quoted(dir / "stderr") + " </dev/null");
   ASSERT_EQ(play.status, 0) << readFile(dir / "stderr") << readFile(build / "play-build.log");
   EXPECT_EQ(play.out.rfind("Building Kalbosh, first start only\n", 0), 0u) << play.out;
   // The build's progress on one line, cleared before the game starts.
