@@ -97,14 +97,30 @@ TEST(TerminalColours, PlainXtermGetsSixteenColourCodesOnly) {
   EXPECT_TRUE(codes.paletteSets.empty());
 }
 
-TEST(TerminalColours, ColorTermTruecolorGets24BitColour) {
-  const Codes codes =
-      codesIn(titleAndFarewell(PtyOptions{.environment = {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}}));
+int trueColourCodes(const Codes& codes) {
   int rgb = 0;
   for (const std::vector<int>& p : codes.sgr)
     for (std::size_t k = 0; k + 1 < p.size(); ++k)
       if ((p[k] == 38 || p[k] == 48) && p[k + 1] == 2) ++rgb;
-  EXPECT_GT(rgb, 20);
+  return rgb;
+}
+
+TEST(TerminalColours, ColorTermTruecolorGets24BitColour) {
+  EXPECT_GT(trueColourCodes(codesIn(titleAndFarewell(
+                PtyOptions{.environment = {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}}))),
+            20);
+}
+
+TEST(TerminalColours, TerminalReportingThe24BitColourBackGetsIt) {
+  EXPECT_GT(trueColourCodes(codesIn(
+                titleAndFarewell(PtyOptions{.echoColour = true, .environment = {{"TERM", "xterm"}}}))),
+            20);
+  PtyTerminal help(
+      PtyOptions{.echoColour = true, .environment = {{"TERM", "xterm"}}, .arguments = {"--help"}});
+  ASSERT_TRUE(help.nextStatusReading());
+  EXPECT_NE(help.output().find("(the terminal reported back a 24-bit colour it was given)"),
+            std::string::npos)
+      << help.output();
 }
 
 TEST(TerminalColours, PaletteAnswerGetsThePaletteSetAndIndexedCells) {

@@ -35,6 +35,7 @@ struct PtyOptions {
   bool nonBlocking = false;  // the tty's file description left O_NONBLOCK by someone before
   bool kitty = false;        // answer the kitty keyboard query
   bool palette = false;      // answer the palette query, as xterm, VTE and kitty do
+  bool echoColour = false;   // report back the colours set (DECRQSS of SGR), a 24-bit one among them
   // Set in the program's environment besides TERM.
   std::vector<std::pair<std::string, std::string>> environment{};
   std::vector<std::string> arguments{};  // given to the program after its name
@@ -231,6 +232,10 @@ class PtyTerminal {
       answeredPalette_ = true;
       type("\x1b]4;0;rgb:0000/0000/0000\x1b\\");
     }
+    if (options_.echoColour && fresh.find("\x1bP$qm") != std::string_view::npos && !answeredColour_) {
+      answeredColour_ = true;
+      type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
+    }
     if (fresh.find("\x1b[c") != std::string_view::npos && !answeredAttributes_) {
       answeredAttributes_ = true;
       type("\x1b[?62;22c");
@@ -244,7 +249,7 @@ class PtyTerminal {
   termios before_{};
   std::string output_;
   bool ended_ = false, stopped_ = false;
-  bool answeredKitty_ = false, answeredPalette_ = false, answeredAttributes_ = false;
+  bool answeredKitty_ = false, answeredPalette_ = false, answeredColour_ = false, answeredAttributes_ = false;
 };
 
 }  // namespace kalbosh::testing
