@@ -2,7 +2,7 @@
 # the layer may not use fails to compile, and one it may use compiles (so a failure is the wall,
 # not a broken compiler call). No source climbs out of its folder with a relative path either.
 #   cmake -DCXX=<compiler> -DROOTS=<build>/include-roots -DWORK=<scratch> -DSOURCE=<project>
-#         -P layer_walls.cmake
+#         [-DBENCHMARKS=ON] -P layer_walls.cmake
 
 # layer | header | expected (pass: compiles, wall: fails)
 set(cases
@@ -75,12 +75,17 @@ set(cases
   "e2e_tests|tools/picture_file.h|pass"
   "e2e_tests|hosts/terminal/terminal_session.h|wall"
   "raster_tests|platform/raster/page_raster.h|pass"
-  "raster_tests|hosts/terminal/screen_renderer.h|wall"
-  "kalbosh-terminal-bench|hosts/terminal/terminal_session.h|pass"
-  "kalbosh-terminal-bench|tools/picture_file.h|wall"
-  "headless_bench|hosts/headless/headless_runner.h|pass"
-  "headless_bench|hosts/terminal/terminal_session.h|wall"
-  "kalbosh-headless-memory|console/page.h|wall")
+  "raster_tests|hosts/terminal/screen_renderer.h|wall")
+
+# The benchmarks, where the build has them.
+if(BENCHMARKS)
+  list(APPEND cases
+    "kalbosh-terminal-bench|hosts/terminal/terminal_session.h|pass"
+    "kalbosh-terminal-bench|tools/picture_file.h|wall"
+    "headless_bench|hosts/headless/headless_runner.h|pass"
+    "headless_bench|hosts/terminal/terminal_session.h|wall"
+    "kalbosh-headless-memory|console/page.h|wall")
+endif()
 
 set(faults)
 file(MAKE_DIRECTORY ${WORK})
