@@ -30,5 +30,9 @@ inline std::uint8_t attribute(const Picture& p, int row, int column) {
 struct PictureError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// A file that cannot be read at all; the message names it: "FILE: reason".
+struct PictureFileUnreadable : PictureError {
+  using PictureError::PictureError;
+};
 
 }  // namespace kalbosh

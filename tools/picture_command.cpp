@@ -1,14 +1,14 @@
 #include "tools/picture_command.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "console/page.h"
+#include "platform/files/bounded_read.h"
+#include "platform/files/output_file.h"
 #include "platform/raster/screen_png.h"
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
@@ -26,26 +26,30 @@ constexpr std::string_view kUsage =
     "       kalbosh-picture png FILE OUT          draw a picture file as the screen shows it (PNG)\n"
     "       kalbosh-picture --help | --version    print this or the version\n";
 
-std::string readText(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw PictureError("is a folder, not a picture source");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PictureError(std::string("cannot open it: ") + std::strerror(errno));
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw PictureError("cannot write it");
-}
-
-// The message of a failure, prefixed with the file it concerns.
+// The message of a failure, prefixed with the file it concerns where it does not name it.
 struct Failure {
   std::string file;
   std::string message;
 };
+
+std::string readText(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw Failure{path, "is a folder, not a picture source"};
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readFileUpTo(path, kLongestPictureSourceBytes + 1, bytes, error)) throw Failure{"", error};
+  if (bytes.size() > kLongestPictureSourceBytes)
+    throw Failure{path, "longer than a picture source can be (" + std::to_string(kLongestPictureSourceBytes) +
+                            " bytes)"};
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::string error;
+  if (!writeWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                      error))
+    throw Failure{"", error};
+}
 
 TerminalColours coloursOfTerminal() {
   const char* colorterm = std::getenv("COLORTERM");
@@ -61,6 +65,8 @@ int usage(std::ostream& err, const std::string& problem) {
 Picture readPicture(const std::string& path) {
   try {
     return readPictureFile(path);
+  } catch (const PictureFileUnreadable& e) {
+    throw Failure{"", e.what()};
   } catch (const PictureError& e) {
     throw Failure{path, e.what()};
   }
@@ -84,11 +90,8 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
       } catch (const PictureError& e) {
         throw Failure{args[1], e.what()};
       }
-      try {
-        writePictureFile(args[2], picture);
-      } catch (const PictureError& e) {
-        throw Failure{args[2], e.what()};
-      }
+      std::string error;
+      if (!writePictureFile(args[2], picture, error)) throw Failure{"", error};
       return 0;
     }
     if (command == "show") {
@@ -110,11 +113,7 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (command == "source") {
       if (args.size() != 3) return usage(err, "source takes FILE and OUT");
       const std::string source = formatPictureSource(readPicture(args[1]));
-      try {
-        writeText(args[2], source);
-      } catch (const PictureError& e) {
-        throw Failure{args[2], e.what()};
-      }
+      writeText(args[2], source);
       return 0;
     }
     if (command == "png") {
@@ -126,14 +125,11 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
       view.palette = kDefaultPalette;
       view.blinkVisible = true;
       std::string error;
-      if (!writeScreenPng(args[2], view, error)) {
-        err << "kalbosh-picture: " << error << "\n";
-        return 1;
-      }
+      if (!writeScreenPng(args[2], view, error)) throw Failure{"", error};
       return 0;
     }
   } catch (const Failure& f) {
-    err << "kalbosh-picture: " << f.file << ": " << f.message << "\n";
+    err << "kalbosh-picture: " << (f.file.empty() ? "" : f.file + ": ") << f.message << "\n";
     return 1;
   }
   return usage(err, "unknown command \"" + command + "\"");

@@ -1,10 +1,9 @@
 #include "tools/picture_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "platform/files/bounded_read.h"
+#include "platform/files/output_file.h"
 
 namespace kalbosh {
 
@@ -69,20 +68,17 @@ Picture decodePictureFile(std::span<const std::uint8_t> bytes) {
 Picture readPictureFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw PictureError("is a folder, not a picture file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PictureError(std::string("cannot open it: ") + std::strerror(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PictureError("cannot read it");
-  return decodePictureFile(bytes);
+  // One byte more than a picture file has tells a longer file from a picture file.
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readFileUpTo(path, kPictureFileBytes + 1, bytes, error)) throw PictureFileUnreadable(error);
+  if (bytes.size() <= kPictureFileBytes) return decodePictureFile(bytes);
+  decodePictureFile(std::span(bytes).first(kPictureFileBytes));  // what is wrong with the header first
+  throw PictureError("the file has more than 4007 bytes; a picture file has 4007");
 }
 
-void writePictureFile(const std::filesystem::path& path, const Picture& picture) {
-  const auto bytes = encodePictureFile(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw PictureError(std::string("cannot write it: ") + std::strerror(errno));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw PictureError("cannot write it");
+bool writePictureFile(const std::filesystem::path& path, const Picture& picture, std::string& error) {
+  return writeWholeFile(path, encodePictureFile(picture), error);
 }
 
 }  // namespace kalbosh

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "console/memory_image.h"
@@ -19,7 +20,10 @@ std::vector<std::uint8_t> encodePictureFile(const Picture& picture);
 // Accepts only a file that fills exactly the visible page; anything else raises PictureError.
 Picture decodePictureFile(std::span<const std::uint8_t> bytes);
 
+// Reads at most one byte more than a picture file has. A file that cannot be read raises
+// PictureFileUnreadable ("FILE: reason"), one that is no picture file PictureError.
 Picture readPictureFile(const std::filesystem::path& path);
-void writePictureFile(const std::filesystem::path& path, const Picture& picture);
+// Written whole or not at all; false with "FILE: reason" in `error` when it cannot be written.
+bool writePictureFile(const std::filesystem::path& path, const Picture& picture, std::string& error);
 
 }  // namespace kalbosh

@@ -1,13 +1,11 @@
 #include "platform/audio/wav_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/audio/speaker_synth.h"
+#include "platform/files/output_file.h"
 
 namespace kalbosh {
 namespace {
@@ -32,11 +30,8 @@ bool writeSpeakerWav(const std::filesystem::path& path, const SpeakerTimeline& t
     error = path.string() + ": the run is too long for a WAV file";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = path.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  OutputFile out;
+  if (!out.open(path, error)) return false;
   std::vector<char> bytes;
   putTag(bytes, "RIFF");
   put32(bytes, static_cast<std::uint32_t>(36 + dataBytes));
@@ -51,25 +46,20 @@ bool writeSpeakerWav(const std::filesystem::path& path, const SpeakerTimeline& t
   put16(bytes, 16);  // bits a sample
   putTag(bytes, "data");
   put32(bytes, static_cast<std::uint32_t>(dataBytes));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.write(bytes.data(), bytes.size(), error)) return false;
 
   SpeakerSynth synth;
   primeSpeakerSynth(synth, timeline, end);
   std::vector<std::int16_t> block(8192);
-  for (std::uint64_t left = samples; left > 0 && out;) {
+  for (std::uint64_t left = samples; left > 0;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
     synth.render(block.data(), n);
     bytes.clear();
     for (std::size_t i = 0; i < n; ++i) put16(bytes, static_cast<std::uint16_t>(block[i]));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.write(bytes.data(), bytes.size(), error)) return false;
     left -= n;
   }
-  out.close();
-  if (!out) {
-    error = path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return out.commit(error);
 }
 
 }  // namespace kalbosh

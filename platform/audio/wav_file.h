@@ -10,7 +10,8 @@
 namespace kalbosh {
 
 // The sound from machine time 0 to `end` (and the fade of whatever still sounds there).
-// False, with the reason in `error`, when the file cannot be written.
+// Written whole or not at all (platform/files/output_file.h); false, with "FILE: reason" in
+// `error`, when it cannot be written.
 bool writeSpeakerWav(const std::filesystem::path& path, const SpeakerTimeline& timeline, Cycles end,
                      std::string& error);
 

@@ -13,7 +13,8 @@ namespace kalbosh {
 // The PNG file's bytes for the view.
 std::vector<std::uint8_t> screenPng(const ScreenView& view);
 
-// False, with the reason in `error`, when the file cannot be written.
+// Written whole or not at all (platform/files/output_file.h); false, with "FILE: reason" in
+// `error`, when it cannot be written.
 bool writeScreenPng(const std::filesystem::path& path, const ScreenView& view, std::string& error);
 
 }  // namespace kalbosh

@@ -19,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes the picture file, failing the test where it cannot.
+void putPicture(const fs::path& path, const Picture& picture) {
+  std::string error;
+  ASSERT_TRUE(writePictureFile(path, picture, error)) << error;
+}
+
 using testing::CommandOutcome;
 using testing::quoted;
 using testing::readFile;
@@ -111,15 +117,15 @@ TEST_F(Installed, TheGameNamesTheInstalledPictureFolder) {
 
 TEST_F(Installed, APlayersOwnTitleWinsInAnyLetterCase) {
   for (const char* name : {"KALBOSH.QZ1", "kalbosh.qz1", "Kalbosh.Qz1"}) {
-    writePictureFile(elsewhere / name, ownTitle());
+    putPicture(elsewhere / name, ownTitle());
     EXPECT_EQ(titleShown(elsewhere.path()), pictureText(ownTitle())) << name;
     fs::remove(elsewhere / name);
   }
 }
 
 TEST_F(Installed, OtherPicturesOrAFolderOfTheTitleNameDoNotCount) {
-  writePictureFile(elsewhere / "kalbosh.QZ2", ownTitle());
-  writePictureFile(elsewhere / "KALBOSH.QZ1.txt", ownTitle());
+  putPicture(elsewhere / "kalbosh.QZ2", ownTitle());
+  putPicture(elsewhere / "KALBOSH.QZ1.txt", ownTitle());
   fs::create_directory(elsewhere / "sub");
   fs::create_directory(elsewhere / "sub" / "KALBOSH.QZ1");
   EXPECT_EQ(titleShown(elsewhere.path()), builtText("KALBOSH.QZ1"));
@@ -138,10 +144,10 @@ TEST_F(Installed, WorksThroughALinkOnThePath) {
 
 TEST_F(Installed, PicturesOptionReadsThatFolderOnly) {
   TempFolder own, empty;
-  writePictureFile(own / "kalbosh.qz1", ownTitle());
+  putPicture(own / "kalbosh.qz1", ownTitle());
   EXPECT_EQ(titleShown(elsewhere.path(), "--pictures " + quoted(own.path())), pictureText(ownTitle()));
   // Not the current directory's title, nor the installed one.
-  writePictureFile(elsewhere / "KALBOSH.QZ1", ownTitle());
+  putPicture(elsewhere / "KALBOSH.QZ1", ownTitle());
   std::string err;
   const std::string shown = titleShown(elsewhere.path(), "--pictures " + quoted(empty.path()), &err);
   EXPECT_EQ(shown.substr(0, 13), "Missing file!");

@@ -1,6 +1,7 @@
 #include "tools/picture_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,12 @@ namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Writes the picture file, failing the test where it cannot.
+void putPicture(const fs::path& path, const Picture& picture) {
+  std::string error;
+  ASSERT_TRUE(writePictureFile(path, picture, error)) << error;
+}
 
 using TempFolder = testing::TempDir;
 using testing::readFile;
@@ -64,7 +71,7 @@ TEST_F(PictureCommand, BuildSourceRoundTrip) {
 }
 
 TEST_F(PictureCommand, TextPrintsTheGlyphs) {
-  writePictureFile(at("pic.bsv"), sample());
+  putPicture(at("pic.bsv"), sample());
   const Result r = run({"text", at("pic.bsv")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, 4), "K\u2592");  // K, then code 177
@@ -73,7 +80,7 @@ TEST_F(PictureCommand, TextPrintsTheGlyphs) {
 }
 
 TEST_F(PictureCommand, ShowUsesTheChosenColours) {
-  writePictureFile(at("pic.bsv"), sample());
+  putPicture(at("pic.bsv"), sample());
   const Result sixteen = run({"show", "--16", at("pic.bsv")});
   ASSERT_EQ(sixteen.status, 0) << sixteen.err;
   EXPECT_EQ(sixteen.out.substr(0, 11), "\x1b[0;30;40mK");
@@ -87,7 +94,7 @@ TEST_F(PictureCommand, PngDrawsThePictureInTheDefaultPaletteWithBlinkingTextShow
   Picture p = sample();
   p.cells[cellIndex(1, 3)] = 0xDB;  // blinking yellow on blue
   p.cells[cellIndex(1, 3) + 1] = 0x9E;
-  writePictureFile(at("pic.bsv"), p);
+  putPicture(at("pic.bsv"), p);
   const Result r = run({"png", at("pic.bsv"), at("pic.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
@@ -122,7 +129,7 @@ class PictureCommandFails : public PictureCommand, public ::testing::WithParamIn
 TEST_P(PictureCommandFails, WithAMessageAndStatus) {
   writeAll(at("short.bsv"), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) + std::string(100, 'x'));
   writeAll(at("bad.txt"), "kalbosh picture\nglyphs\n|x|\n");
-  writePictureFile(at("good.bsv"), sample());
+  putPicture(at("good.bsv"), sample());
   fs::create_directory(at("folder"));
   std::vector<std::string> args;
   for (const auto& a : GetParam().args) args.push_back(a[0] == '@' ? at(a.c_str() + 1).string() : a);
@@ -139,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"UnknownCommand", {"paint", "@good.bsv"}, 2, "unknown command \"paint\""},
         Failing{"BuildWithoutOut", {"build", "@bad.txt"}, 2, "build takes SOURCE and OUT"},
         Failing{"ShowTwoFiles", {"show", "@good.bsv", "@good.bsv"}, 2, "show takes one FILE"},
-        Failing{"MissingFile", {"text", "@none.bsv"}, 1, "none.bsv: cannot open it"},
+        Failing{"MissingFile", {"text", "@none.bsv"}, 1, "none.bsv: No such file or directory"},
         Failing{"ShortFile", {"text", "@short.bsv"}, 1, "short.bsv: the file ends after 100 of its 4000"},
         Failing{"ShowShortFile", {"show", "--16", "@short.bsv"}, 1, "short.bsv: the file ends"},
         Failing{"SourceOfShortFile", {"source", "@short.bsv", "@out.txt"}, 1, "short.bsv: the file ends"},
@@ -149,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "bad.txt: line 3, column 4: the row has 2 glyphs"},
         Failing{"UnwritableOut", {"build", "@bad.txt", "@folder/none/out.bsv"}, 1, "bad.txt: line 3"},
-        Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: cannot write it"},
+        Failing{"OutIsAFolder", {"source", "@good.bsv", "@folder"}, 1, "folder: Is a directory"},
         Failing{"PngWithoutOut", {"png", "@good.bsv"}, 2, "png takes FILE and OUT"},
         Failing{"PngOfShortFile", {"png", "@short.bsv", "@out.png"}, 1, "short.bsv: the file ends"},
         Failing{"PngIntoNoFolder", {"png", "@good.bsv", "@folder/none/out.png"}, 1, "none/out.png: "}),
@@ -169,6 +176,99 @@ TEST_F(PictureCommand, TheInstalledProgramReportsABadFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(readFile(at("err.txt")).find("3 bytes, shorter than the 7-byte header"), std::string::npos);
+}
+
+// The address-space limit of the runs below; a sanitizer's shadow memory needs more than any limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
+struct Unreadable {
+  const char* name;
+  const char* command;  // text reads a picture file, build a picture source
+  std::string file;     // "@x": the file x in the folder
+  std::string message;  // after "kalbosh-picture: FILE: "
+  friend void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+};
+
+class PictureCommandUnreadable : public PictureCommand, public ::testing::WithParamInterface<Unreadable> {};
+
+// Devices, endless and huge files, folders and files that fail to read: the program reads no
+// more than a picture (or its source) can be, says what is wrong and ends with status 1, within
+// a limit of address space that a whole read of any of them would break.
+TEST_P(PictureCommandUnreadable, SaysWhyWithinBoundedMemory) {
+  const Unreadable& u = GetParam();
+  const std::vector<std::uint8_t> picture = encodePictureFile(sample());
+  writeAll(at("long.bsv"), std::string(picture.begin(), picture.end()) + "x");
+  fs::create_directory(at("folder"));
+  {
+    std::ofstream(at("huge.bsv")) << "";
+    fs::resize_file(at("huge.bsv"), std::uintmax_t(4) << 30);  // sparse: 4 GiB of nothing
+  }
+  const std::string file = u.file[0] == '@' ? at(u.file.c_str() + 1).string() : u.file;
+  const std::string limit = kLimitAddressSpace ? "prlimit --as=" + std::to_string(256 << 20) + " " : "";
+  const std::string command = limit + testing::quoted(KALBOSH_PICTURE_BIN) + " " + u.command + " " +
+                              testing::quoted(file) +
+                              (std::string(u.command) == "build" ? " " + at("out").string() : "") +
+                              " >/dev/null 2>" + testing::quoted(at("err"));
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(readFile(at("err")), "kalbosh-picture: " + file + ": " + u.message + "\n");
+  EXPECT_FALSE(fs::exists(at("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PictureCommandUnreadable,
+    ::testing::Values(
+        Unreadable{"Zeros", "text", "/dev/zero", "not a memory-image file: first byte 00, expected FD"},
+        Unreadable{"ZerosAsSource", "build", "/dev/zero",
+                   "longer than a picture source can be (10170 bytes)"},
+        Unreadable{"HugeSparseFile", "text", "@huge.bsv",
+                   "not a memory-image file: first byte 00, expected FD"},
+        Unreadable{"HugeSparseSource", "build", "@huge.bsv",
+                   "longer than a picture source can be (10170 bytes)"},
+        Unreadable{"OneByteTooMany", "text", "@long.bsv",
+                   "the file has more than 4007 bytes; a picture file has 4007"},
+        Unreadable{"ProcessMemory", "text", "/proc/self/mem", "Input/output error"},
+        Unreadable{"ProcessMemoryAsSource", "build", "/proc/self/mem", "Input/output error"},
+        Unreadable{"Folder", "text", "@folder", "is a folder, not a picture file"},
+        Unreadable{"FolderAsSource", "build", "@folder", "is a folder, not a picture source"},
+        Unreadable{"Empty", "text", "/dev/null", "not a picture: 0 bytes, shorter than the 7-byte header"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk (a limit on file sizes, SIGXFSZ ignored) while a picture, a source or a PNG is
+// written: the earlier file stays as it was.
+TEST_F(PictureCommand, AFullDiskLeavesTheEarlierFileAsItWas) {
+  putPicture(at("pic.bsv"), sample());
+  writeAll(at("src.txt"), formatPictureSource(sample()));
+  const struct {
+    const char* command;
+    const char* in;
+  } cases[] = {{"build", "src.txt"}, {"source", "pic.bsv"}, {"png", "pic.bsv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    writeAll(at("out"), "an earlier, good file");
+    const std::string command = "trap '' XFSZ; prlimit --fsize=1024 " + testing::quoted(KALBOSH_PICTURE_BIN) +
+                                " " + c.command + " " + testing::quoted(at(c.in)) + " " +
+                                testing::quoted(at("out")) + " 2>" + testing::quoted(at("err"));
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(at("err")), "kalbosh-picture: " + at("out").string() + ": File too large\n");
+    EXPECT_EQ(readFile(at("out")), "an earlier, good file");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 4u) << "a temporary file was left behind";
+  }
 }
 
 }  // namespace

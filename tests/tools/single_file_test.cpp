@@ -97,7 +97,8 @@ TEST_F(SingleFile, AFolderOfPicturesStillWinsOverTheBuiltInOnes) {
     own.cells[i] = 'x';
     own.cells[i + 1] = 0x1E;
   }
-  writePictureFile(empty / "kalbosh.qz1", own);
+  std::string error;
+  ASSERT_TRUE(writePictureFile(empty / "kalbosh.qz1", own, error)) << error;
   start(empty.path());
   ASSERT_TRUE(shows(std::string(80, 'x'))) << tmux("capture-pane -p").out;
   endWithEsc();
