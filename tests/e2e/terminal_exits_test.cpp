@@ -256,11 +256,7 @@ TEST(StalledTerminalCtrlZ, TheRestOfTheFrameIsNotDrawnOnTheNormalScreen) {
 TEST(StalledTerminalKill, LeavesTheTerminalBlocking) {
   PtyTerminal terminal;
   startOnTitle(terminal);
-  // The title's frame written to its end: no write is under way.
-  ASSERT_TRUE(terminal.readUntil([&] {
-    return terminal.output().find("\x1b[?2026l", terminal.output().find(kTitleText)) != std::string::npos;
-  }));
-  ASSERT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0);
+  // Not asked before the stall: the program may be inside a write of a later frame just then.
   ASSERT_TRUE(terminal.stall());
   const auto end = std::chrono::steady_clock::now() + 20s;
   std::optional<bool> writing;
