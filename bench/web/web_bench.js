@@ -2,7 +2,8 @@
 // rasteriser in WASM, a session with tones for the audio worklet's underruns, and the CPU and
 // wake-ups of the whole renderer and of the audio process in a silent guess field.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
-// KALBOSH_BENCH_PART=processes measures the processes alone (KALBOSH_SITE_DIR: of any site).
+// KALBOSH_BENCH_PART=processes measures the processes alone (KALBOSH_SITE_DIR: of any site);
+// KALBOSH_BENCH_PART=audio adds the audio's wakes from a rest.
 'use strict';
 
 const fs = require('node:fs');
@@ -97,6 +98,29 @@ async function quietField(server) {
   await quiet.close();
 }
 
+// Scored rows with a rest of the audio before each: how long the context takes to wake, and how
+// long before the first samples handed were due it ran again (negative: their start was lost).
+async function wakes(server) {
+  const own = await launchBrowser();
+  const page = await own.newPage();
+  await page.goto(`${server.url}?test`, { waitUntil: 'load' });
+  await page.click('#screen');
+  await page.keyboard.press('Enter');
+  const ms = [], spare = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 20, timeout: 20000 });
+    await page.keyboard.type('crane');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'running', { polling: 5, timeout: 10000 });
+    const w = (await page.evaluate(() => window.kalbosh.soundState())).lastWake;
+    ms.push(w.ms);
+    spare.push(w.spareMs);
+  }
+  console.log(`the audio waking from a rest for a scored row, 5 times: ${ms.map((m) => m.toFixed(1)).join(', ')} ms; ` +
+              `its first samples due ${spare.map((s) => s.toFixed(1)).join(', ')} ms after it ran`);
+  await own.close();
+}
+
 // Scored rows one after another with the sound on, in a browser of its own: the processes'
 // CPU while the worklet plays (it runs in the renderer's audio thread).
 async function soundingRows(server) {
@@ -125,6 +149,7 @@ async function soundingRows(server) {
     const server = await serveSite();
     await quietField(server);
     await soundingRows(server);
+    if (process.env.KALBOSH_BENCH_PART === 'audio') await wakes(server);  // this site's only
     server.close();
     return;
   }
@@ -212,5 +237,6 @@ async function soundingRows(server) {
 
   await quietField(server);
   await soundingRows(server);
+  await wakes(server);
   server.close();
 })();

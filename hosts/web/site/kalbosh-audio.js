@@ -88,11 +88,15 @@ function KalboshAudio(now) {
     context.suspend().catch(ignore);
   }
 
+  let lastWake = null;  // {ms, spareMs}: how long the last wake took, and how long before its first samples were due
   function wakeUp() {
     phase = 'waking';
+    const askedAt = now();
     context.resume().then(() => {
       if (phase !== 'waking') return;
-      offset = restingFrame() - Math.round(context.currentTime * rate);
+      const frame = restingFrame();
+      lastWake = { ms: now() - askedAt, spareMs: held.length ? ((held[0].start - frame) * 1000) / rate : null };
+      offset = frame - Math.round(context.currentTime * rate);
       phase = 'running';
       for (const b of held) post(b.start, b.samples, b.sounding);
       held = [];
@@ -172,7 +176,7 @@ function KalboshAudio(now) {
     // 'on', 'muted' or 'unavailable'.
     status() { return phase === 'unavailable' ? 'unavailable' : muted ? 'muted' : 'on'; },
     // For the tests: where the sound stands.
-    describe() { return { phase, context: context ? context.state : null, heldForHide }; },
+    describe() { return { phase, context: context ? context.state : null, heldForHide, lastWake }; },
   };
   return audio;
 }
