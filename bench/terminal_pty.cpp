@@ -97,6 +97,7 @@ struct Pty {
     if (pid == 0) {
       if (chdir(KALBOSH_PICTURE_DIR) != 0) _exit(1);
       setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
       // A terminal that does not take the palette gets 24-bit colour, as before the ladder.
       setenv("COLORTERM", palette ? "" : "truecolor", 1);
       dup2(secret[1], 3);

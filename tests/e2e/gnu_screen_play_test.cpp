@@ -39,8 +39,8 @@ class ScreenInTmux {
   }
   ~ScreenInTmux() { tmux("kill-server"); }
   std::string tmux(const std::string& args) const {
-    return runIn(dir_.path(),
-                 "TERM=xterm-256color tmux -S " + quoted(dir_ / "socket") + " -f /dev/null " + args + " 2>&1")
+    return runIn(dir_.path(), "TERM=xterm-256color LC_ALL=C.UTF-8 tmux -S " + quoted(dir_ / "socket") +
+                                  " -f /dev/null " + args + " 2>&1")
         .out;
   }
   void type(const std::string& text) {

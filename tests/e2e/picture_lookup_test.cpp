@@ -75,8 +75,8 @@ class TerminalPictures : public ::testing::Test {
   }
   void TearDown() override { tmux("kill-server"); }
   CommandOutcome tmux(const std::string& args) {
-    return runIn(dir.path(), "TERM=xterm-256color tmux -S " + quoted(dir / "socket") + " -f /dev/null " +
-                                 args + " 2>/dev/null");
+    return runIn(dir.path(), "TERM=xterm-256color LC_ALL=C.UTF-8 tmux -S " + quoted(dir / "socket") +
+                                 " -f /dev/null " + args + " 2>/dev/null");
   }
   void start(const fs::path& from, const std::string& args) {
     const std::string command = "cd " + quoted(from) + " && " + quoted(KALBOSH_TERMINAL_BIN) + " " + args +

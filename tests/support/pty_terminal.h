@@ -178,7 +178,8 @@ class PtyTerminal {
       if (options_.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
       if (chdir(options_.folder.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
-      unsetenv("COLORTERM");  // the terminal running the tests is none of this one's affair
+      unsetenv("COLORTERM");           // the terminal running the tests is none of this one's affair
+      setenv("LC_ALL", "C.UTF-8", 1);  // the page in its own glyphs, whatever the locale of the tests
       for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{options_.program.data()};
       for (std::string& argument : options_.arguments) argv.push_back(argument.data());
