@@ -10,10 +10,10 @@ const { clock, siteAndBrowser, runHeadless, runHeadlessWriting, decodePng, waitF
 
 const env = siteAndBrowser();
 
-// The canvas's pixels as RGB.
+// The page's pixels as RGB, before the screen scales them.
 function canvasNow(page) {
   return page.evaluate(() => {
-    const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+    const d = document.getElementById('pixels').getContext('2d').getImageData(0, 0, 720, 400).data;
     let bytes = '';
     for (let i = 0; i < d.length; i += 4) bytes += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     return { rgb: btoa(bytes) };
@@ -73,6 +73,46 @@ for (const [name, steps, lookCount] of states) {
       matched.add(index);
     }
     assert.strictEqual(matched.size, lookCount);
+    await page.close();
+  });
+}
+
+// The screen shown: the page's pixels enlarged by a whole factor with hard edges, at or just above
+// the size shown in device pixels, so that the browser's smoothing takes less than half of a
+// step down and no edge blurs across more than a device pixel.
+const views = [
+  ['a desktop window', { width: 1280, height: 720, deviceScaleFactor: 1 }],
+  ['a phone', { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+  ['a tablet', { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+  ['a small window', { width: 500, height: 400, deviceScaleFactor: 1 }],
+];
+for (const [name, viewport] of views) {
+  test(`on ${name} the screen enlarges the page's pixels by whole steps, then smooths`, async () => {
+    const page = await env.browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(`${env.site.url}?clock=${clock}`);
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
+    await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+    const view = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const shown = screen.getBoundingClientRect();
+      const big = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const small = document.getElementById('pixels').getContext('2d').getImageData(0, 0, 720, 400).data;
+      const factor = screen.width / 720;
+      let wrong = 0;
+      for (let y = 0; y < screen.height; ++y)
+        for (let x = 0; x < screen.width; ++x) {
+          const a = (y * screen.width + x) * 4, b = (Math.floor(y / factor) * 720 + Math.floor(x / factor)) * 4;
+          if (big[a] !== small[b] || big[a + 1] !== small[b + 1] || big[a + 2] !== small[b + 2]) ++wrong;
+        }
+      return { width: screen.width, height: screen.height, factor, wrong, shown: shown.width * devicePixelRatio,
+               rendering: getComputedStyle(screen).imageRendering };
+    });
+    assert.ok(Number.isInteger(view.factor) && view.height === 400 * view.factor, `a whole factor: ${view.width} x ${view.height}`);
+    assert.strictEqual(view.wrong, 0, 'every pixel a copy of the page pixel it enlarges');
+    assert.ok(view.width >= view.shown - 0.5 && (view.factor === 1 || view.width < 2 * view.shown),
+              `${view.width} pixels drawn for ${view.shown} shown`);
+    assert.strictEqual(view.rendering, 'auto', 'the browser smooths the last step');
     await page.close();
   });
 }

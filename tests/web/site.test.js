@@ -74,6 +74,7 @@ const keyTable = [
   ['Ctrl+F1 and Alt+F1 are other keys', ['Control+F1', 'Alt+F1'], 'key Ctrl+F1 Alt+F1'],
   ['F11 and F12', ['F12'], 'key F12'],
   ['Esc ends the program', ['Escape'], 'key Esc'],
+  ['Tab is a key of the game, not of the page: a game starts', ['Tab'], 'key Tab'],
   ['Alt+Esc gives no code: F1 after it still opens the questions', ['Alt+Escape', 'F1'], 'key Alt+Esc F1\nidle\nwait 500'],
   ['Ctrl+Up gives no code either', ['Control+ArrowUp', 'F1'], 'key Ctrl+Up F1\nidle\nwait 500'],
 ];

@@ -15,15 +15,23 @@ const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/h
 const factsBin = process.env.KALBOSH_WEB_TEST_FACTS || path.join(repo, 'build/tests/web_test_facts');
 const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/share/kalbosh');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Serves the site as any static server would; resolves to its address, the paths asked for, and
-// a set of paths to refuse (as a server that blocks them would).
-function serveSite() {
+// a set of paths to refuse (as a server that blocks them would). `replaced` maps a file's name
+// ('sw.js') to the text served instead of it, and may change while the site is served.
+function serveSite(replaced = new Map()) {
   const asked = [], refused = new Set();
+  const sockets = new Set();
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     asked.push(name);
+    if (replaced.has(name.slice(1))) {
+      res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+      res.end(replaced.get(name.slice(1)));
+      return;
+    }
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
     if (refused.has(name) || !file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -32,9 +40,18 @@ function serveSite() {
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(res);
   });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  // close() ends the connections still open too: after it the site is gone, as with no network.
+  const close = () => {
+    server.close();
+    for (const socket of sockets) socket.destroy();
+  };
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, port: server.address().port, asked, refused,
-                                                   close: () => server.close() }));
+                                                   close }));
   });
 }
 
@@ -144,16 +161,20 @@ function asHeadless(state, glyphs) {
   return { screen, attrs, palette: state.palette };
 }
 
-// Waits until the page shows what kalbosh-headless printed; on a timeout reports the last difference.
+// Waits until the page shows what kalbosh-headless printed; on a timeout reports the last
+// difference. Without `palette` in `expected` the palette is not compared (a flickering prompt).
 async function waitForPage(page, expected, timeout = 30000) {
-  const want = JSON.stringify({ screen: expected.screen, attrs: expected.attrs, palette: expected.palette });
+  const withPalette = expected.palette !== undefined;
+  const want = JSON.stringify({ screen: expected.screen, attrs: expected.attrs, palette: withPalette ? expected.palette : null });
   try {
-    await page.waitForFunction((want, glyphs, source) => {
+    await page.waitForFunction((want, glyphs, source, withPalette) => {
       const s = window.kalbosh && window.kalbosh.state();
       if (!s) return false;
       const asHeadless = new Function(`return ${source}`)();
-      return JSON.stringify(asHeadless(s, glyphs)) === want;
-    }, { timeout, polling: 50 }, want, glyphs, asHeadless.toString());
+      const got = asHeadless(s, glyphs);
+      if (!withPalette) got.palette = null;
+      return JSON.stringify(got) === want;
+    }, { timeout, polling: 50 }, want, glyphs, asHeadless.toString(), withPalette);
   } catch (e) {
     const got = asHeadless(await page.evaluate(() => window.kalbosh.state()), glyphs);
     const diff = [];
@@ -161,7 +182,7 @@ async function waitForPage(page, expected, timeout = 30000) {
       if (got.screen[r] !== expected.screen[r]) diff.push(`screen ${r + 1}: got  ${got.screen[r]}\n           want ${expected.screen[r]}`);
       if (got.attrs[r] !== expected.attrs[r]) diff.push(`attrs ${r + 1}: got  ${got.attrs[r]}\n          want ${expected.attrs[r]}`);
     }
-    if (JSON.stringify(got.palette) !== JSON.stringify(expected.palette)) diff.push(`palette: got ${got.palette} want ${expected.palette}`);
+    if (withPalette && JSON.stringify(got.palette) !== JSON.stringify(expected.palette)) diff.push(`palette: got ${got.palette} want ${expected.palette}`);
     throw new Error(`the page never showed the expected state:\n${diff.join('\n')}`);
   }
 }

@@ -1,34 +1,20 @@
-// The page around the program: the canvas, the keys, the page's clock, the end of a run, and
-// window.kalbosh.state(). The program calls it as Module.page, through the host calls of
-// hosts/web/page_bridge.js; the sound is kalbosh-audio.js. With ?test in the address the hooks
-// only the tests use (kalbosh-test-hooks.js) are loaded before the program.
+// The page around the program: the page's pixels, the keys, the page's clock, the end of a run,
+// and window.kalbosh.state(). The program calls it as Module.page, through the host calls of
+// hosts/web/page_bridge.js; the sound is kalbosh-audio.js; the screen shown, the on-screen
+// keyboard and full screen are screen-view.js, keyboard.js and controls.js. With ?test in the
+// address the hooks only the tests use (kalbosh-test-hooks.js) are loaded before the program.
 'use strict';
 
 (function () {
   const params = new URLSearchParams(location.search);
-  const canvas = document.getElementById('screen');
+  // The page's exact pixels, at the size the program gives; screen-view.js shows them scaled.
+  const canvas = document.getElementById('pixels');
   const context = canvas.getContext('2d', { alpha: false });
   const muteButton = document.getElementById('mute');
   const againButton = document.getElementById('again');
   const reduceButton = document.getElementById('reduce-flashing');
   const contrastButton = document.getElementById('contrast-colours');
   const said = document.getElementById('said');
-  const bar = document.getElementById('bar');
-
-  // The canvas keeps the size the program gives it and its aspect; whole multiples where the
-  // window has room.
-  function fit() {
-    const w = window.innerWidth, h = window.innerHeight - bar.offsetHeight;
-    let scale = Math.min(w / canvas.width, h / canvas.height);
-    if (scale >= 1) scale = Math.floor(scale);
-    const cw = Math.round(canvas.width * scale), ch = Math.round(canvas.height * scale);
-    canvas.style.width = cw + 'px';
-    canvas.style.height = ch + 'px';
-    canvas.style.left = Math.floor((w - cw) / 2) + 'px';
-    canvas.style.top = Math.floor((h - ch) / 2) + 'px';
-  }
-  window.addEventListener('resize', fit);
-  fit();
 
   // The page's clock stands still while the page is hidden, so machine time, which follows it,
   // holds as a stopped program's does, and goes on where it was when the page is shown.
@@ -49,11 +35,12 @@
     localStorage.setItem('kalbosh.muted', muted ? '1' : '0');
     sound.mute(muted);
     sound.gesture();
-    muteButton.blur();  // keys go to the game, not to the button
+    if (e.detail) muteButton.blur();  // after a click keys go to the game, not to the button
     e.preventDefault();
   });
-  // Browsers allow audio only after a gesture: the first key or click starts it.
+  // Browsers allow audio only after a gesture: the first key or click starts it (a touch, as it ends).
   window.addEventListener('pointerdown', () => sound.gesture());
+  window.addEventListener('pointerup', () => sound.gesture());
   showSound();
 
   // The player's comfort, remembered by the browser: reduced flashing follows the system's
@@ -76,7 +63,7 @@
     button.addEventListener('click', (e) => {
       localStorage.setItem(name, on() ? '0' : '1');
       showComfort();
-      button.blur();  // keys go to the game, not to the button
+      if (e.detail) button.blur();  // after a click keys go to the game, not to the button
       e.preventDefault();
       if (sleeper && sleeper.untilKey) wake();  // a program waiting for a key shows the change now
     });
@@ -127,21 +114,38 @@
   let ended = false;
   let runEnded = null;
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
-  function takeKey(e) {
-    if (modifiers.has(e.key) || e.metaKey) return;
-    if (ended && (e.key === 'Enter' || e.key === ' ') && document.activeElement === againButton) return;
-    e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
-    if (ended || keys.length >= keyLimit) return;
-    keys.push({ at: now(), key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
-    if (sleeper && sleeper.untilKey) wake();
+  // A key for the program from a keydown, a tap on the on-screen keyboard or the system
+  // keyboard's text, stamped with the moment of the event (its timeStamp) on the page's clock.
+  function enterKey(key, stamp) {
+    if (!ended && keys.length < keyLimit) {
+      key.at = now() - Math.max(0, performance.now() - stamp);
+      keys.push(key);
+      if (sleeper && sleeper.untilKey) wake();
+    }
+    sound.gesture();  // after the key: nothing the sound does may cost one
   }
+  const controlKeys = new Set(['Tab', 'Enter', ' ']);
   window.addEventListener('keydown', (e) => {
-    takeKey(e);  // first: nothing the sound does may cost a key
-    sound.gesture();
+    if (modifiers.has(e.key) || e.metaKey) return;
+    // The system's keyboard names no key: its text arrives as input (keyboard.js).
+    if (e.key === 'Unidentified' || e.isComposing) return;
+    // A control with the focus keeps the keys that work it; after the end Tab moves between them.
+    const onControl = document.activeElement && document.activeElement.closest('#bar');
+    if (ended) {
+      if (!onControl && (e.key === 'Enter' || e.key === ' ') && !againButton.hidden) {
+        e.preventDefault();
+        againButton.click();
+      } else if (e.key === 'F1') e.preventDefault();
+      sound.gesture();
+      return;
+    }
+    if (onControl && controlKeys.has(e.key)) return;
+    e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
+    enterKey({ key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey }, performance.now());
   });
 
   againButton.addEventListener('click', () => {
-    againButton.style.display = 'none';
+    againButton.hidden = true;
     againButton.blur();
     ended = false;
     keys.length = 0;
@@ -162,12 +166,15 @@
 
   const page = {
     sound,
+    enterKey,
+    pixelsChanged: null,  // set by screen-view.js
+    pixelsResized: null,
     settings,  // name -> number, for kalbosh_page_setting
     open(o) {
       memory = o.memory;
       canvas.width = o.width;
       canvas.height = o.height;
-      fit();
+      if (page.pixelsResized) page.pixelsResized();
       sound.open(o.sampleRate);
     },
     now,
@@ -191,12 +198,16 @@
           performance.mark('kalbosh-first-frame');  // read by the benchmark
         }
         context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, pixels.length / (width * 4)), 0, firstRow);
+        if (page.pixelsChanged) page.pixelsChanged();
       }
       shown = view;
       if (view.ended) {
         ended = true;
         keys.length = 0;
-        againButton.style.display = 'inline';
+        if (againButton.hidden) {
+          againButton.hidden = false;
+          againButton.focus();  // Enter or Space plays again
+        }
       }
     },
     end() {

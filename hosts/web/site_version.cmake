@@ -1,0 +1,15 @@
+# Writes the service worker from its template: the site's files (FILES, comma-separated, in DIR)
+# as the list to cache, and a version made from their contents.
+#   cmake -DDIR=... -DFILES=a,b -DTEMPLATE=sw.js.in -DOUT=sw.js -P site_version.cmake
+string(REPLACE "," ";" files "${FILES}")
+set(sums "")
+set(names "")
+foreach(file IN LISTS files)
+  file(SHA256 ${DIR}/${file} sum)
+  string(APPEND sums "${file} ${sum}\n")
+  string(APPEND names "  '${file}',\n")
+endforeach()
+string(SHA256 version "${sums}")
+string(SUBSTRING ${version} 0 16 KALBOSH_SITE_VERSION)
+set(KALBOSH_SITE_CACHED "${names}")
+configure_file(${TEMPLATE} ${OUT} @ONLY)
