@@ -6,6 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
 
@@ -28,7 +29,7 @@ async function withSite(replaced, body) {
 // The title's pixels as kalbosh-headless draws them.
 function titlePng() {
   const { dir } = runHeadlessWriting((d) => `${title}png ${d}/title.png\n`);
-  const png = decodePng(fs.readFileSync(path.join(dir, 'title.png')));
+  const png = decodePng(path.join(dir, 'title.png'));
   fs.rmSync(dir, { recursive: true, force: true });
   return png;
 }
@@ -46,11 +47,15 @@ test('the page loads with no failed request: its manifest names the icons, which
   assert.strictEqual(manifest.name, 'Kalbosh');
   assert.ok(manifest.start_url && manifest.display && manifest.background_color && manifest.theme_color);
   const sizes = [];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-icons-'));
   for (const icon of [...manifest.icons, { src: links.icon, sizes: '32x32' }]) {
-    const png = decodePng(Buffer.from(await (await fetch(new URL(icon.src, links.manifest))).arrayBuffer()));
+    const file = path.join(dir, 'icon.png');
+    fs.writeFileSync(file, Buffer.from(await (await fetch(new URL(icon.src, links.manifest))).arrayBuffer()));
+    const png = decodePng(file);
     assert.strictEqual(`${png.width}x${png.height}`, icon.sizes, icon.src);
     sizes.push(icon.sizes);
   }
+  fs.rmSync(dir, { recursive: true, force: true });
   assert.deepStrictEqual(sizes.sort(), ['192x192', '32x32', '512x512']);
   await new Promise((r) => setTimeout(r, 500));  // a favicon is asked for after the load
   assert.deepStrictEqual(failed, []);
@@ -69,7 +74,7 @@ test('the icons are the title\'s K, drawn from the title screen', () => {
     const sx = x - (side - k.width) / 2 + k.x, sy = y - (side - k.height) / 2 + k.y;
     return sx >= k.x && sx < k.x + k.width && sy >= k.y && sy < k.y + k.height ? at(screen, sx, sy) : blue;
   };
-  const icon = (name) => decodePng(fs.readFileSync(path.join(siteDir, name)));
+  const icon = (name) => decodePng(path.join(siteDir, name));
   const big = icon('icon-512.png');
   for (let y = 0; y < 512; ++y)
     for (let x = 0; x < 512; ++x) assert.deepStrictEqual(at(big, x, y), square(x >> 2, y >> 2), `icon-512 at ${x}, ${y}`);
