@@ -126,7 +126,7 @@ function worstSecondFlashes(samples) {
 // Samples the canvas every 10 ms for `seconds`: its mean relative luminance and red flash value.
 function sampleCanvas(page, seconds) {
   return page.evaluate((seconds) => new Promise((resolve) => {
-    const context = document.getElementById('screen').getContext('2d');
+    const context = document.getElementById('pixels').getContext('2d');  // the page's pixels, which the screen shows enlarged
     const linear = [];
     for (let i = 0; i < 256; ++i) { const v = i / 255; linear.push(v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)); }
     const samples = [], start = performance.now();
@@ -183,7 +183,7 @@ test('Contrast colours paint the marks as kalbosh-headless --contrast-colours do
     await page.keyboard.press('Enter');
     await waitToHear(page, 'Row 1: S right place, T wrong place, A not in word, I wrong place, R wrong place.');
     await page.waitForFunction((boxes, want) => {
-      const c = document.getElementById('screen').getContext('2d');
+      const c = document.getElementById('pixels').getContext('2d');  // the page's pixels, which the screen shows enlarged
       return boxes.every(([x, y], i) => Array.from(c.getImageData(x, y, 1, 1).data).slice(0, 3).join() === want[i].join());
     }, { polling: 50, timeout: 10000 }, boxes, expected(looks[key])).catch(async () => {
       throw new Error(`the canvas's marks are not those of the ${key} PNG`);

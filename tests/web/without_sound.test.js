@@ -21,7 +21,9 @@ const cases = [
 
 for (const [name, how] of cases) {
   test(`without sound (${name}) a scored row plays silently with every key`, async () => {
-    const page = await env.browser.newPage();
+    // A context of its own: no service worker of another case holds the site's files.
+    const context = await env.browser.createBrowserContext();
+    const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e));
     if (how.before) await page.evaluateOnNewDocument(how.before);
@@ -44,7 +46,7 @@ for (const [name, how] of cases) {
       assert.deepStrictEqual(errors, []);
     } finally {
       env.site.refused.clear();
-      await page.close();
+      await context.close();
     }
   });
 }
