@@ -288,12 +288,14 @@ test('without the Fullscreen API, Full screen gives the screen and the keys the 
   const full = await page.$('aria/Full screen[role="button"]');
   await full.tap();
   assert.strictEqual(await full.evaluate((b) => b.getAttribute('aria-pressed')), 'true');
-  await page.waitForFunction(() => !document.getElementById('credit').getClientRects().length, { polling: 20 });
+  await page.waitForFunction(() => !document.getElementById('notes').getClientRects().length, { polling: 20 });
   const after = await layout(page);
   checkLayout(after, viewport);
   assert.strictEqual(after.keys.length, keyNames.length);
-  assert.ok(after.bar.height < before.bar.height, 'the bar takes less room');
+  assert.ok(after.bar.height < before.bar.height && after.screen.width >= before.screen.width, 'the bar takes less room');
+  assert.deepStrictEqual(after.controls.map((c) => c.name), ['full'], 'the way back stays');
   await full.tap();
   assert.strictEqual(await full.evaluate((b) => b.getAttribute('aria-pressed')), 'false');
+  assert.deepStrictEqual((await layout(page)).controls.map((c) => c.name), before.controls.map((c) => c.name));
   await page.close();
 });

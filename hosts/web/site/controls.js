@@ -1,5 +1,5 @@
 // Full screen on request: the Fullscreen API where the browser has it; elsewhere (an iPhone) the
-// page takes the whole viewport for the screen and the keys, without the font's credit.
+// page gives the whole viewport to the screen and the keys, the bar keeping only the way back.
 'use strict';
 
 (function () {
@@ -14,6 +14,7 @@
   function show() {
     const full = filled || !!fullscreenElement();
     root.classList.toggle('full', full);
+    root.classList.toggle('filled', filled);
     button.setAttribute('aria-pressed', String(full));
     // In full screen Esc belongs to the game (holding it still leaves), where the browser lets the page have it.
     if (fullscreenElement() && navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
