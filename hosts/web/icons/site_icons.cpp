@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "console/text_console.h"
 #include "hosts/web/icons/icon_image.h"
+#include "platform/files/output_file.h"
 #include "platform/raster/page_raster.h"
 #include "platform/raster/png_encoder.h"
 #include "shell/run_shell.h"
@@ -72,10 +72,9 @@ int main(int argc, char** argv) {
            {{"favicon.png", 32}, {"icon-192.png", 192}, {"icon-512.png", 512}}}) {
     const kalbosh::Picture icon = kalbosh::scaledSquare(square, size);
     const std::vector<std::uint8_t> png = kalbosh::encodePng(icon.rgba.data(), icon.width, icon.height);
-    std::ofstream file(out / name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!file.flush()) {
-      std::cerr << "kalbosh-site-icons: cannot write " << (out / name).string() << '\n';
+    std::string error;
+    if (!kalbosh::writeWholeFile(out / name, png, error)) {
+      std::cerr << "kalbosh-site-icons: " << error << '\n';
       return 1;
     }
   }
