@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script_reader.h"
@@ -41,7 +42,8 @@ ScriptOutlook lookAhead(ScriptLines& lines) {
 }  // namespace
 
 int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err,
-                      const std::filesystem::path& directory, std::string_view name, ComfortOptions comfort) {
+                      const std::filesystem::path& directory, std::string_view name, ComfortOptions comfort,
+                      const std::vector<BuiltInFile>* builtInPictures) {
   // A script that stops short: what ran stays printed, and the status says the script is at fault.
   auto stopped = [&](auto&& report) {
     out.flush();
@@ -70,7 +72,9 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
 
   LineFeed feed(lines);
   HeadlessHost host(feed, outlook, out, comfort);
-  TextConsole console(Ports{host, host, host, host, &host}, programConsoleOptions(directory));
+  ConsoleOptions options = programConsoleOptions(directory);
+  if (builtInPictures) options.builtInPictures = *builtInPictures;
+  TextConsole console(Ports{host, host, host, host, &host}, std::move(options));
   host.attach(console);
   try {
     try {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
+#include "console/memory_image.h"
 #include "platform/comfort/comfort_view.h"
 
 namespace kalbosh {
@@ -18,10 +20,11 @@ class ScriptSource;
 // the reason) for a script that cannot be read. A script that can be read twice (a file) is read
 // whole first, and then nothing runs when it cannot be; one that comes through a pipe runs up to
 // the line that cannot. Either way the script is read a line at a time, in flat memory.
-// `comfort` changes only what `png` writes.
+// `comfort` changes only what `png` writes. Given `builtInPictures`, the pictures are read from
+// them instead of `directory`, which then only names them in an error.
 int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err,
                       const std::filesystem::path& directory = ".", std::string_view name = "the script",
-                      ComfortOptions comfort = {});
+                      ComfortOptions comfort = {}, const std::vector<BuiltInFile>* builtInPictures = nullptr);
 int runHeadlessScript(std::istream& script, std::ostream& out, std::ostream& err,
                       const std::filesystem::path& directory = ".", ComfortOptions comfort = {});
 

@@ -15,6 +15,7 @@
 #include "hosts/headless/script_help.h"
 #include "hosts/headless/script_reader.h"
 #include "platform/command_line/command_line.h"
+#include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/title_screen.h"
 
@@ -85,13 +86,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.operands.size() != 1) return usage(line.operands.empty() ? "no script given" : "one script only");
-  if (pictures.empty())
-    pictures = kalbosh::findPictureFolder(kalbosh::kTitlePicture, kalbosh::programFolder(),
+  // Where no folder holds the title, the copies built into the program.
+  const std::vector<kalbosh::BuiltInFile>* builtIn = nullptr;
+  if (pictures.empty()) {
+    const auto found =
+        kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+    pictures = found.value_or("the program itself");
+    if (!found) builtIn = &kalbosh::builtInPictures();
+  }
   const std::string& name = line.operands.front();
   if (name == "-") {
     kalbosh::FileScriptSource input(STDIN_FILENO);
-    return kalbosh::runHeadlessScript(input, std::cout, std::cerr, pictures, "standard input", comfort);
+    return kalbosh::runHeadlessScript(input, std::cout, std::cerr, pictures, "standard input", comfort,
+                                      builtIn);
   }
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   kalbosh::FileScriptSource file(fd);
-  const int status = kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, name, comfort);
+  const int status = kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, name, comfort, builtIn);
   close(fd);
   return status;
 }

@@ -28,15 +28,4 @@ std::optional<fs::path> findPictureFolderHolding(std::string_view title, const f
   return std::nullopt;
 }
 
-fs::path findPictureFolder(std::string_view title, const fs::path& program,
-                           const std::vector<fs::path>& besideProgram) {
-  if (auto found = findPictureFolderHolding(title, program, besideProgram)) return *found;
-  // A folder without its title: reading it names that folder in the error, not ours.
-  std::error_code ec;
-  for (const fs::path& relative : besideProgram)
-    if (!program.empty() && fs::is_directory(program / relative, ec))
-      return (program / relative).lexically_normal();
-  return ".";
-}
-
 }  // namespace kalbosh

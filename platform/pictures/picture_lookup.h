@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs read their pictures: a folder of the player's own, else the one the build or
-// the install put beside the program.
+// the install put beside the program; where neither holds the title, a program reads the copies
+// built into it (built_in_pictures.h).
 
 #include <filesystem>
 #include <optional>
@@ -17,13 +18,8 @@ std::filesystem::path programFolder();
 
 // The current directory when it holds the picture `title` (the one a program shows first, so a
 // folder with it is taken as the player's own set); else the first of `besideProgram` (folders
-// relative to `program`) that holds it; else the first of them that exists; else the current
-// directory.
-std::filesystem::path findPictureFolder(std::string_view title, const std::filesystem::path& program,
-                                        const std::vector<std::filesystem::path>& besideProgram);
-
-// The current directory or the first of `besideProgram` that holds the picture `title`, as
-// findPictureFolder looks; nothing when none does (a program then reads the copies built into it).
+// relative to `program`) that holds it; nothing when none does, and the program then reads the
+// copies built into it.
 std::optional<std::filesystem::path> findPictureFolderHolding(
     std::string_view title, const std::filesystem::path& program,
     const std::vector<std::filesystem::path>& besideProgram);

@@ -32,11 +32,15 @@ class SingleFile : public ::testing::Test {
     made_ = runIn(out_->path(), "flock " + quoted(build / "install.lock") + " " + quoted(KALBOSH_CPACK) +
                                     " -G TGZ --config " + quoted(build / "CPackConfig.cmake") + " -B " +
                                     quoted(out_->path()) + " >cpack.log 2>&1 && ls *.tar.gz");
-    // Only the program, into a folder of its own.
+    // Only the program (and, in a folder of its own, the runner), each alone.
     fs::create_directory(*out_ / "alone");
-    if (made_.status == 0)
+    fs::create_directory(*out_ / "runner");
+    if (made_.status == 0) {
       runIn(out_->path(),
             "tar -xzf " + archive() + " -C alone --strip-components=2 --wildcards '*/bin/kalbosh'");
+      runIn(out_->path(),
+            "tar -xzf " + archive() + " -C runner --strip-components=2 --wildcards '*/bin/kalbosh-headless'");
+    }
   }
   static void TearDownTestSuite() { out_.reset(); }
   void SetUp() override {
@@ -102,6 +106,18 @@ TEST_F(SingleFile, AFolderOfPicturesStillWinsOverTheBuiltInOnes) {
   start(empty.path());
   ASSERT_TRUE(shows(std::string(80, 'x'))) << tmux("capture-pane -p").out;
   endWithEsc();
+}
+
+TEST_F(SingleFile, TheRunnerAloneShowsTheBuiltTitle) {
+  const std::string script = "printf 'idle\\nscreen\\n' | ";
+  const CommandOutcome alone = runIn(
+      empty.path(), script + quoted(*out_ / "runner" / "kalbosh-headless") + " - 2>" + quoted(dir / "err"));
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(readFile(dir / "err"), "");
+  const CommandOutcome built = runIn(empty.path(), script + quoted(KALBOSH_HEADLESS_BIN) + " --pictures " +
+                                                       quoted(KALBOSH_PICTURE_DIR) + " -");
+  EXPECT_NE(alone.out.find("the five-letter word game"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.out, built.out);
 }
 
 TEST_F(SingleFile, HelpSaysThePicturesAreTheBuiltInOnes) {
