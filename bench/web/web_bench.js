@@ -3,7 +3,8 @@
 // wake-ups of the whole renderer and of the audio process in a silent guess field.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
 // KALBOSH_BENCH_PART=processes measures the processes alone (KALBOSH_SITE_DIR: of any site);
-// KALBOSH_BENCH_PART=audio adds the audio's wakes from a rest.
+// KALBOSH_BENCH_PART=audio adds the audio's wakes from a rest; KALBOSH_BENCH_PART=page gives the
+// page's figures alone (size, a slow first visit, tap to screen).
 'use strict';
 
 const fs = require('node:fs');
@@ -144,7 +145,81 @@ async function soundingRows(server) {
   await own.close();
 }
 
+// The site's size as it travels (gzip -9 for each file), and the part of it that is the page
+// around the screen: the keyboard, the layout and controls, the app's manifest, icons and worker.
+function siteSize() {
+  const around = new Set(['kalbosh.css', 'screen-view.js', 'keyboard.js', 'controls.js', 'offline.js',
+                          'manifest.webmanifest', 'sw.js', 'favicon.png', 'icon-192.png', 'icon-512.png']);
+  let all = 0, page = 0;
+  for (const name of fs.readdirSync(site)) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+    all += size;
+    if (around.has(name)) page += size;
+  }
+  console.log(`the site gzipped: ${(all / 1024).toFixed(1)} KB, of which ${(page / 1024).toFixed(1)} KB the page around the ` +
+              'screen (keyboard, layout, controls, manifest, icons, worker)');
+}
+
+// A first visit (a browser context of its own, nothing cached) with the CPU slowed 4 times, as a
+// slow phone's: the first title frame; then on a phone's screen a tap on a key to the screen
+// repainted with the change, and to the frame after that paint.
+async function pageFigures(browser, server) {
+  const starts = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulateCPUThrottling(4);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('kalbosh-first-frame').length > 0, { polling: 10 });
+    starts.push(await page.evaluate(() => performance.getEntriesByName('kalbosh-first-frame')[0].startTime));
+    await context.close();
+  }
+  starts.sort((a, b) => a - b);
+  console.log(`first title frame of a first visit, CPU slowed 4x: median ${starts[2].toFixed(0)} ms (of 5, ${starts[0].toFixed(0)} to ${starts[4].toFixed(0)})`);
+
+  const painted = [], presented = [];
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  for (let i = 0; i < 5; ++i) {
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('kalbosh-first-frame').length > 0, { polling: 10 });
+    await new Promise((r) => setTimeout(r, 700 + 97 * i));
+    await page.evaluate(() => {
+      const screen = document.getElementById('screen'), context = screen.getContext('2d'), draw = context.drawImage;
+      context.drawImage = function (...a) {
+        draw.apply(this, a);
+        if (window.tappedAt && !window.paintedAt) {
+          window.paintedAt = performance.now();
+          requestAnimationFrame(() => { window.presentedAt = performance.now(); });
+        }
+      };
+      addEventListener('pointerdown', (e) => { window.tappedAt = e.timeStamp; }, { capture: true });
+    });
+    const box = await (await page.$('#keyboard button[data-key="F1"]')).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => window.presentedAt, { polling: 10 });
+    const t = await page.evaluate(() => [window.paintedAt - window.tappedAt, window.presentedAt - window.tappedAt]);
+    painted.push(t[0]);
+    presented.push(t[1]);
+  }
+  painted.sort((a, b) => a - b);
+  presented.sort((a, b) => a - b);
+  console.log(`a tap on F1 on the title to the screen repainted: median ${painted[2].toFixed(1)} ms, at most ${painted[4].toFixed(1)} ms; ` +
+              `to the next frame: median ${presented[2].toFixed(1)} ms, at most ${presented[4].toFixed(1)} ms`);
+  await context.close();
+}
+
 (async () => {
+  if (process.env.KALBOSH_BENCH_PART === 'page') {  // the page's figures alone
+    siteSize();
+    const server = await serveSite();
+    const browser = await launchBrowser();
+    await pageFigures(browser, server);
+    await browser.close();
+    server.close();
+    return;
+  }
   if (process.env.KALBOSH_BENCH_PART) {  // these figures alone, of any site
     const server = await serveSite();
     await quietField(server);
@@ -155,8 +230,10 @@ async function soundingRows(server) {
   }
   const wasm = fs.readFileSync(path.join(site, 'kalbosh.wasm'));
   console.log(`kalbosh.wasm: ${(wasm.length / 1024).toFixed(0)} KB, gzipped ${(zlib.gzipSync(wasm, { level: 9 }).length / 1024).toFixed(1)} KB`);
+  siteSize();
   const server = await serveSite();
   const browser = await launchBrowser();
+  await pageFigures(browser, server);
   const page = await browser.newPage();
   const starts = [];
   for (let i = 0; i < 5; ++i) {
