@@ -188,7 +188,15 @@ test('a page hidden while a scored row sounds plays the row whole when it is sho
   await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
   const report = await page.evaluate(() => window.kalbosh.soundReport());
   const got = soundsApart(report.captured);
-  assert.strictEqual(firstDifference(got[0], expected.samples), '');
+  assert.strictEqual(got.length, 1, 'the row sounds in one piece');
+  // Whole: every tone and rest of the row keeps its length, with no gap where the page was
+  // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
+  // page's first tone is not on its sample phase, so lengths are compared, not samples.
+  const want = soundsApart(expected.samples)[0];
+  const [gotTones, wantTones] = [tonesOf(got[0]), tonesOf(want)];
+  assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
+  gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
+  assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
   assert.strictEqual(report.underruns, 0);
   assert.deepStrictEqual(errors, []);
   await page.close();
