@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/sound_output.h"
@@ -53,6 +56,7 @@ class Child {
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() { stop(); }
+  pid_t pid() const { return pid_; }
   bool running() {
     if (pid_ < 0) return false;
     int status = 0;
@@ -143,6 +147,32 @@ TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
     playPaced(*out, tone.calls, tone.end);
   }
   tone.expectHeardIn(recorded());
+}
+
+// The server stops taking samples in the middle of a tone (SIGSTOP, as a debugger or a frozen
+// session does): the output's close does not wait for it beyond its deadline.
+TEST_F(PulseOutput, AServerStoppedDuringAToneDoesNotHoldTheClose) {
+  auto out = openSoundOutput();
+  ASSERT_EQ(out->description(), "PulseAudio (simple API)");
+  playPaced(*out, {{kPitHz / 10, divisorOf(800), 1000}}, kPitHz / 5);
+  ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+  std::mutex mutex;
+  std::condition_variable closed;
+  bool done = false;
+  std::thread closing([&] {
+    out.reset();
+    std::lock_guard lock(mutex);
+    done = true;
+    closed.notify_all();
+  });
+  bool returned = false;
+  {
+    std::unique_lock lock(mutex);
+    returned = closed.wait_for(lock, 20s, [&] { return done; });
+  }
+  kill(server_->pid(), SIGCONT);  // lets a close that waited for it end, and the server go
+  closing.join();
+  EXPECT_TRUE(returned) << "the close waited for the stopped server";
 }
 
 }  // namespace
