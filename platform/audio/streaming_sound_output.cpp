@@ -67,6 +67,7 @@ struct StreamingSoundOutput::Shared {
   std::atomic<bool> deaf{false};       // nothing will ever take the events
   std::atomic<bool> stopAsked{false};  // the output is closing: play out what was asked for
   std::atomic<bool> abandoned{false};  // the close gave up on the thread
+  std::atomic<Nanoseconds> tookNs{0};  // when the device last took samples
   SpscQueue<Event, 8192> queue;
   // Set by the thread before it sleeps; cleared (with a futex wake) by whoever wakes it.
   std::atomic<int> asleep{0};
@@ -161,9 +162,16 @@ StreamingSoundOutput::~StreamingSoundOutput() {
   shared.stopAsked.store(true);
   shared.wake();
   // A device that takes nothing more (a sound server stopped, a file nobody reads) would hold
-  // the program for ever: past the deadline the thread is left behind, holding all it uses.
-  if (!shared.changed.wait_until(lock, steadyAt(closeDeadline(monotonicNs())),
-                                 [&] { return shared.finished; })) {
+  // the program for ever. One that still takes samples plays out what is left (a second at
+  // most, later than machine time where the stream lags); past the deadline, and a while after
+  // the device last took anything, the thread is left behind, holding all it uses.
+  const Nanoseconds closedAt = monotonicNs();
+  const Nanoseconds earliest = closeDeadline(closedAt);
+  const Nanoseconds latest = closedAt + framesNs(kMostFramesAtEnd) + 2 * kCloseGraceNs;
+  auto giveUpAt = [&] { return std::min(latest, std::max(earliest, shared.tookNs.load() + kCloseGraceNs)); };
+  auto finished = [&] { return shared.finished; };
+  while (!shared.changed.wait_until(lock, steadyAt(giveUpAt()), finished)) {
+    if (monotonicNs() < giveUpAt()) continue;  // the device took samples meanwhile
     shared.abandoned.store(true);
     thread_.detach();
     return;
@@ -322,6 +330,7 @@ void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) {
     const bool took = sink->write(samples.data(), block);
     if (abandoned.load()) return;  // the output is gone, and the program may be ending
     if (!took) break;
+    tookNs.store(monotonicNs(), std::memory_order_relaxed);
     written += std::int64_t(block);
     clock.rendered(std::int64_t(block), synth.quiet());
     samplesWritten.store(std::uint64_t(written), std::memory_order_relaxed);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/audio/pcm_sink.h"
+#include "platform/audio/sound_clock.h"
 #include "platform/audio/streaming_sound_output.h"
 #include "tests/support/audio_paced_play.h"
 #include "tests/support/audio_signal_analysis.h"
@@ -280,6 +281,42 @@ TEST(StreamingOutputEnd, ADeviceThatTakesNothingMoreDoesNotHoldTheClose) {
     EXPECT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->destroyed; }))
         << "the thread left behind never let the device go";
   }
+}
+
+// Records what it is given; from the first sample that sounds on, each write takes five times
+// as long as its samples last: a device that keeps taking samples, but slower than it plays.
+class SlowSink : public TestSink {
+ public:
+  explicit SlowSink(std::shared_ptr<std::vector<std::int16_t>> captured) : captured_(std::move(captured)) {}
+  bool write(const std::int16_t* samples, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) {
+      sounded_ = sounded_ || samples[i] != 0;
+      captured_->push_back(samples[i]);
+    }
+    if (sounded_) sleepUntilNs(monotonicNs() + 5 * framesNs(std::int64_t(count)));
+    return true;
+  }
+  std::string description() const override { return "slow test device"; }
+
+ private:
+  std::shared_ptr<std::vector<std::int16_t>> captured_;
+  bool sounded_ = false;
+};
+
+// The program ends as its last tone ends, and the device lags further and further behind: it
+// still takes samples, so the close waits for the whole tone, longer than a second after its
+// end in machine time.
+TEST(StreamingOutputEnd, ADeviceThatStillTakesSamplesGetsTheLastToneWhole) {
+  const Cycles start = kPitHz / 20, length = 165 * kPlayerTickCycles;
+  auto captured = std::make_shared<std::vector<std::int16_t>>();
+  {
+    StreamingSoundOutput out(std::make_unique<SlowSink>(captured));
+    playPaced(out, {{start, divisorOf(777), 165}, {start + length, 0, 0}}, start + length + kFrameCycles);
+  }
+  const auto& s = *captured;
+  const auto found = soundings(s);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(length), 0.2e-3 * kRate) << "the tone was cut";
 }
 
 // A device that takes a few hundred milliseconds to open: what was asked for meanwhile is heard
