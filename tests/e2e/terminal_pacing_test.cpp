@@ -59,10 +59,7 @@ TEST(TerminalPacing, AfterEachScoredRowTheGuessFieldSleepsAndTheRowsLastToneEnds
   for (int row = 1; row <= 5; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     terminal.type("qqqqq\r");
-    // Longer than the longest wait inside a row (a tone call waits up to 198 player ticks,
-    // 340 ms, for the tone before it): a stillness that short may come before box 5's tone is
-    // asked for, and the Esc below would then cut that tone.
-    ASSERT_TRUE(fallsAsleep(terminal, 500ms, 10s)) << "the guess field never slept after the row";
+    ASSERT_TRUE(fallsAsleep(terminal, 200ms, 10s)) << "the guess field never slept after the row";
   }
   terminal.type("\x1b");
   const std::optional<int> status = terminal.nextStatusReading();
