@@ -21,9 +21,7 @@ constexpr std::int64_t kBusyAfterFrames = std::int64_t(kSampleRate) / 2;
 }  // namespace
 
 WebSound::WebSound(std::optional<Cycles> firstToneAt)
-    : clock_(framesNs(kWebLeadFrames) + kMarginNs, kMarginNs, msNs(pageNowMs())), firstToneAt_(firstToneAt) {
-  bandLimitedStepTable();  // built now rather than under the first tone
-}
+    : clock_(framesNs(kWebLeadFrames) + kMarginNs, kMarginNs, msNs(pageNowMs())), firstToneAt_(firstToneAt) {}
 
 void WebSound::change(Cycles at, std::uint16_t divisor, Cycles until) {
   if (firstToneAt_ && pageAudioFrame() >= 0) {
@@ -55,6 +53,9 @@ void WebSound::feed() {
     pending_.clear();
     return;
   }
+  // The step table is worked out here, when the sound first starts (a key has been pressed, the
+  // title is up), so neither the title nor a tone waits for it.
+  if (restarts_ == 0) bandLimitedStepTable();
   if (!running_ || base_ + written_ < frame + kQuantumFrames) restart(frame);
   running_ = true;
   const Nanoseconds now = msNs(pageNowMs());
