@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "hosts/terminal/held_error_output.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "platform/clock/time_of_day.h"
 
 namespace kalbosh {
 namespace {
@@ -453,12 +453,6 @@ Cycles TerminalSession::idle(Cycles now, Cycles limit) {
   return std::clamp(cyclesAt(clock_, until), now, limit);
 }
 
-TimeOfDay TerminalSession::timeOfDay(Cycles) {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+TimeOfDay TerminalSession::timeOfDay(Cycles) { return localTimeOfDay(); }
 
 }  // namespace kalbosh

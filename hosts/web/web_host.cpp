@@ -1,11 +1,10 @@
 #include "hosts/web/web_host.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "hosts/web/page_bridge.h"
+#include "platform/clock/time_of_day.h"
 
 namespace kalbosh {
 
@@ -117,13 +116,6 @@ Cycles WebHost::idle(Cycles now, Cycles limit) {
   return std::clamp(cyclesAt(real), now, limit);
 }
 
-TimeOfDay WebHost::timeOfDay(Cycles) {
-  if (heldClock_) return *heldClock_;
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+TimeOfDay WebHost::timeOfDay(Cycles) { return heldClock_ ? *heldClock_ : localTimeOfDay(); }
 
 }  // namespace kalbosh
