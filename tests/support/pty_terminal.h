@@ -12,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -116,6 +118,24 @@ class PtyTerminal {
   bool readUntilShown(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const std::size_t from = output_.size();
     return readUntil([&] { return output_.find(text, from) != std::string::npos; }, limit);
+  }
+  // Reads for `span` as a terminal keeps reading; the size of every read goes to `reads`.
+  void readFor(std::chrono::milliseconds span, std::vector<std::size_t>* reads = nullptr) {
+    const auto end = Clock::now() + span;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      const std::size_t before = output_.size();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+      if (readSome(static_cast<int>(std::max<std::int64_t>(1, left))) && reads)
+        reads->push_back(output_.size() - before);
+    }
+  }
+  // Reads until nothing has come for `quiet`, or `limit` has passed.
+  void readUntilQuiet(std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = Clock::now() + limit;
+    auto last = Clock::now();
+    while (Clock::now() - last < quiet && Clock::now() < end)
+      if (readSome(1)) last = Clock::now();
   }
 
   // Stops reading and fills the pty to the brim (with NUL bytes, which terminals ignore; smaller
