@@ -59,6 +59,10 @@ TEST(TerminalPacing, AfterEachScoredRowTheGuessFieldSleepsAndTheRowsLastToneEnds
   for (int row = 1; row <= 5; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     terminal.type("qqqqq\r");
+    // The row's tones and rests take 990 player ticks, 1.7 s; a tone call inside it may wait a
+    // third of a second without a wake-up, so the sleep is looked for only once they are due to
+    // have ended. A program that spins never sleeps, however long it is watched.
+    terminal.readFor(1800ms);
     ASSERT_TRUE(fallsAsleep(terminal, 200ms, 10s)) << "the guess field never slept after the row";
   }
   terminal.type("\x1b");
