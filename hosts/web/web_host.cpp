@@ -56,8 +56,10 @@ void WebHost::sleepUntil(double untilMs, bool untilKey) {
 void WebHost::show(const ScreenView& view, Cycles now, bool ended) {
   if (!frame_.show(view) && !ended) return;
   keepPace(now);
-  // A change appears when it is due, never early.
-  sleepUntil(dueMs(now), false);
+  // A change appears when it is due, never early; but a key that comes while nothing sounds
+  // need not wait behind a change of a quiet lead: the lead goes and the change shows now.
+  sleepUntil(dueMs(now), quiet_);
+  if (quiet_ && pageKeyWaiting()) dropLead(now);
   quiet_ = true;
   frame_.keep(view);
   if (!ended) shownAt_ = now;

@@ -6,6 +6,19 @@
 'use strict';
 
 (function () {
+  // The program's code is compiled while the rest of the page starts (from the stream, off the
+  // main thread where the browser can), and instantiated when kalbosh.js asks for it.
+  const wasmFile = 'kalbosh.wasm';
+  const streamed = typeof WebAssembly === 'object' && typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(fetch(wasmFile, { credentials: 'same-origin' })).catch(() => null)
+    : Promise.resolve(null);
+  function compiled() {
+    // A server that gives the file another type refuses the stream: compiled from its bytes then.
+    return streamed.then((m) => m || fetch(wasmFile, { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) throw new Error(`${wasmFile} did not load`);
+      return r.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes)));
+  }
   const params = new URLSearchParams(location.search);
   // The page's exact pixels, at the size the program gives; screen-view.js shows them scaled.
   const canvas = document.getElementById('pixels');
@@ -155,7 +168,6 @@
 
   let memory = null;  // the program's memory, where the page last shown lives
   let shown = null;   // {page, pageBytes, palette, paletteSize, blinkVisible, ended, machineTime}: pointers, sizes
-  let shownOnce = false;
   const settings = {};
 
   const clock = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(params.get('clock') || '');
@@ -168,6 +180,7 @@
     sound,
     enterKey,
     pixelsChanged: null,  // set by screen-view.js
+    framed: false,        // a frame came (perhaps before screen-view.js ran)
     pixelsResized: null,
     settings,  // name -> number, for kalbosh_page_setting
     open(o) {
@@ -193,11 +206,8 @@
     },
     frame(pixels, width, firstRow, view) {
       if (pixels) {
-        if (!shownOnce) {
-          shownOnce = true;
-          performance.mark('kalbosh-first-frame');  // read by the benchmark
-        }
         context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, pixels.length / (width * 4)), 0, firstRow);
+        page.framed = true;
         if (page.pixelsChanged) page.pixelsChanged();
       }
       shown = view;
@@ -235,7 +245,15 @@
     },
   };
 
-  window.Module = { page, canvas };
+  window.Module = {
+    page,
+    canvas,
+    instantiateWasm(imports, received) {
+      compiled().then((m) => WebAssembly.instantiate(m, imports).then((instance) => received(instance, m)))
+        .catch((e) => console.error(`Kalbosh: ${e.message}`));
+      return {};
+    },
+  };
   window.kalbosh = { state: () => page.state() };
 
   function load(src) {

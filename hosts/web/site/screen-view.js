@@ -11,15 +11,21 @@
   const context = screen.getContext('2d', { alpha: false });
   let factor = 0;
   let pending = false;
+  let framed = false, shown = false;  // a frame of the program came; it was painted
 
   function paint() {
     pending = false;
     context.imageSmoothingEnabled = false;
     context.drawImage(pixels, 0, 0, screen.width, screen.height);
+    if (framed && !shown) {
+      shown = true;
+      performance.mark('kalbosh-first-frame');  // read by the benchmark
+    }
   }
 
   // Once a frame at most, however often the program shows a change.
   function changed() {
+    framed = true;
     if (pending) return;
     pending = true;
     requestAnimationFrame(paint);
@@ -45,6 +51,8 @@
 
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
+  // The program may have shown its first frame before this script ran.
+  if (window.Module.page.framed) framed = true;
   fit();
   window.Module.page.pixelsChanged = changed;
   window.Module.page.pixelsResized = fit;
