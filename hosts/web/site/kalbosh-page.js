@@ -135,7 +135,9 @@
       keys.push(key);
       if (sleeper && sleeper.untilKey) wake();
     }
-    sound.gesture();  // after the key: nothing the sound does may cost one
+    // After the program has taken the key: making the audio context at the first gesture can
+    // take a while, and the woken program runs in the microtask queued before this one.
+    queueMicrotask(() => sound.gesture());
   }
   const controlKeys = new Set(['Tab', 'Enter', ' ']);
   window.addEventListener('keydown', (e) => {
