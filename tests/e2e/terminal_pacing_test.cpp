@@ -65,6 +65,12 @@ TEST(TerminalPacing, AfterEachScoredRowTheGuessFieldSleepsAndTheRowsLastToneEnds
     terminal.readFor(1800ms);
     ASSERT_TRUE(fallsAsleep(terminal, 200ms, 10s)) << "the guess field never slept after the row";
   }
+  // The sound may run behind the game where the machine is slow (a sanitizer build on a busy
+  // one): the rows are let sound to their end before Esc, so that the close, which need not wait
+  // for a lagging device, cuts nothing this test listens for.
+  const auto soundEnd = std::chrono::steady_clock::now() + 15s;
+  while (soundings(rawSamples(capture)).size() < 25 && std::chrono::steady_clock::now() < soundEnd)
+    terminal.readFor(100ms);
   terminal.type("\x1b");
   const std::optional<int> status = terminal.nextStatusReading();
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
