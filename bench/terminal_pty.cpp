@@ -182,17 +182,23 @@ std::string firstSecretWord() {
   return program.vars.game.secretWord;
 }
 
-// As on the PC, then with --reduced-flashing and --contrast-colours.
+// As on the PC, then with --reduced-flashing and --contrast-colours; and in 256 colours, where every
+// colour of the flicker is a search for the nearest of the 256.
 void winFigures(std::chrono::milliseconds measure) {
   const std::string secret = firstSecretWord();
-  for (auto [palette, comfort] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+  struct Run {
+    bool palette, comfort, colours256;
+  };
+  for (const Run run : {Run{true, false, false}, Run{false, false, false}, Run{true, true, false},
+                        Run{false, true, false}, Run{false, false, true}}) {
     std::vector<std::pair<std::string, std::string>> environment{{"LD_PRELOAD", KALBOSH_FIXED_WALL_CLOCK},
                                                                  {"TZ", "UTC"}};
-    if (!palette) environment.push_back(kTrueColour);
+    if (!run.palette) environment.push_back(kTrueColour);
     std::vector<std::string> arguments;
-    if (comfort) arguments = {"--reduced-flashing", "--contrast-colours"};
+    if (run.comfort) arguments = {"--reduced-flashing", "--contrast-colours"};
+    if (run.colours256) arguments = {"--colours", "256"};
     PtyTerminal t(
-        {.palette = palette, .environment = environment, .arguments = arguments, .program = measured});
+        {.palette = run.palette, .environment = environment, .arguments = arguments, .program = measured});
     if (!t.readUntilShown(kFrameEnd, 2s)) {
       std::printf("(the win run did not start)\n");
       continue;
@@ -204,12 +210,14 @@ void winFigures(std::chrono::milliseconds measure) {
     t.readFor(20s);
     std::vector<std::size_t> reads;
     const Idle idle = idleFor(t, measure, &reads);
-    const std::string how = std::string(palette ? " (palette strategy" : " (24-bit") +
-                            (comfort ? ", reduced flashing, contrast)" : ")");
+    const std::string how = std::string(run.colours256 ? " (256 colours"
+                                        : run.palette  ? " (palette strategy"
+                                                       : " (24-bit") +
+                            (run.comfort ? ", reduced flashing, contrast)" : ")");
     idleFigures("on the win prompt" + how, idle, "2 %", "-");
     figure("win prompt flicker: largest frame" + how,
            static_cast<double>(reads.empty() ? 0 : *std::max_element(reads.begin(), reads.end())), "bytes",
-           palette ? "100 B" : "16 KB");
+           run.palette ? "100 B" : "16 KB");
     figure("win prompt flicker: frames in the stretch" + how, static_cast<double>(reads.size()), "", "-");
   }
 }

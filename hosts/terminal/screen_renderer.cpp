@@ -68,14 +68,23 @@ void appendRgb(std::string& out, std::uint32_t rgb) {
   appendNumber(out, rgb & 255);
 }
 
-ShownCell shownCell(const ScreenView& view, const std::array<std::uint8_t, 16>& palette,
-                    ColourStrategy strategy, int index, bool blinkVisible) {
+// The colour keys of the 16 colour numbers, worked out once a frame: the nearest of 256 or of 16
+// is a search that would otherwise be repeated for every cell.
+using ColourKeys = std::array<std::uint32_t, 16>;
+
+ColourKeys colourKeys(ColourStrategy strategy, const ScreenView& view,
+                      const std::array<std::uint8_t, 16>& palette) {
+  ColourKeys keys{};
+  for (int n = 0; n < 16; ++n) keys[static_cast<std::size_t>(n)] = colourKey(strategy, view, palette, n);
+  return keys;
+}
+
+ShownCell shownCell(const ScreenView& view, const ColourKeys& keys, int index, bool blinkVisible) {
   std::uint8_t code = view.page[index * 2];
   std::uint8_t attr = view.page[index * 2 + 1];
   if ((attr & 0x80) && !blinkVisible) code = 32;
   if (looksBlank(code)) code = 32;
-  return {code, colourKey(strategy, view, palette, attr & 15),
-          colourKey(strategy, view, palette, (attr >> 4) & 7)};
+  return {code, keys[attr & 15], keys[(attr >> 4) & 7]};
 }
 
 void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t fg) {
@@ -268,11 +277,10 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
   if (front.cellsKnown) {
     // Cells are compared in the colours they were sent in: a palette change alone (the
     // flicker) is never a reason to repaint everything.
-    const auto& sentPalette = front.paletteKnown ? front.palette : view.palette;
+    const ColourKeys sentKeys = colourKeys(strategy, view, front.paletteKnown ? front.palette : view.palette);
     int changed = 0;
     for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
-      if (!looksSame(front.cells[index], shownCell(view, sentPalette, strategy, index, view.blinkVisible)))
-        ++changed;
+      if (!looksSame(front.cells[index], shownCell(view, sentKeys, index, view.blinkVisible))) ++changed;
     if (changed > kWholeRedrawCells) out += renderClear(front, strategy, placement);
   }
   if (!setsPalette(strategy)) {
@@ -286,10 +294,11 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
     }
     front.paletteKnown = true;
   }
+  const ColourKeys keys = colourKeys(strategy, view, view.palette);
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       int index = row * kColumns + column;
-      ShownCell cell = shownCell(view, view.palette, strategy, index, view.blinkVisible);
+      ShownCell cell = shownCell(view, keys, index, view.blinkVisible);
       if (front.cellsKnown && looksSame(front.cells[index], cell)) continue;
       appendMove(out, front, placement.top + row, placement.left + column);
       appendColours(out, front, strategy, cell);
@@ -303,8 +312,7 @@ std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyl
   // its placeholder): leaving them set now keeps the next frame to a move and a glyph.
   if (!out.empty() && view.cursorRow >= 1 && view.cursorRow <= kRows && view.cursorColumn >= 1 &&
       view.cursorColumn <= kColumns) {
-    ShownCell next = shownCell(view, view.palette, strategy,
-                               (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
+    ShownCell next = shownCell(view, keys, (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
     next.code = 'x';  // both colours matter for whatever comes
     appendColours(out, front, strategy, next);
   }
@@ -366,12 +374,13 @@ std::string renderFinalPage(const ScreenView& view, TerminalStyle style) {
       lastRow = row;
       break;
     }
+  const ColourKeys keys = colourKeys(lineStrategy, view, kDefaultPalette);
   std::string out;
   for (int row = 0; row < lastRow; ++row) {
     FrontBuffer state;
     out += "\x1b[0m";
     for (int column = 0; column < kColumns; ++column) {
-      ShownCell cell = shownCell(view, kDefaultPalette, lineStrategy, row * kColumns + column, true);
+      ShownCell cell = shownCell(view, keys, row * kColumns + column, true);
       appendColours(out, state, lineStrategy, cell);
       appendGlyph(out, style.glyphs, cell.code);
     }
