@@ -72,9 +72,10 @@ std::string_view firstWord(std::string_view line) {
 std::optional<ScriptCommand::Kind> kindOfVerb(std::string_view verb) {
   using K = ScriptCommand::Kind;
   static const std::map<std::string_view, K> verbs{
-      {"type", K::key},      {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
-      {"screen", K::screen}, {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
-      {"tones", K::tones},   {"sound", K::sound}, {"png", K::png},       {"clock", K::clock}};
+      {"type", K::key},           {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
+      {"screen", K::screen},      {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
+      {"tones", K::tones},        {"sound", K::sound}, {"png", K::png},       {"clock", K::clock},
+      {"narration", K::narration}};
   auto it = verbs.find(verb);
   if (it == verbs.end()) return std::nullopt;
   return it->second;
