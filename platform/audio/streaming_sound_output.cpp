@@ -148,14 +148,7 @@ StreamingSoundOutput::~StreamingSoundOutput() {
   // A device given ready is open as soon as the thread runs; one still opening has until its
   // deadline, and what was asked for meanwhile is played once it opens. One that never returns
   // from its open closes itself if it ever does.
-  auto decided = [&] { return shared.state != Shared::opening || shared.givenUp; };
-  if (shared.deadline == kNoDeadline)
-    shared.changed.wait(lock, decided);
-  else
-    shared.changed.wait_until(lock, steadyAt(shared.deadline), decided);
-  if (shared.state == Shared::opening) {
-    shared.givenUp = true;
-    shared.deaf.store(true);
+  if (!awaitOpen(lock)) {
     thread_.detach();
     return;
   }
@@ -183,17 +176,21 @@ StreamingSoundOutput::~StreamingSoundOutput() {
 std::string StreamingSoundOutput::description() const {
   Shared& shared = *shared_;
   std::unique_lock lock(shared.mutex);
+  if (!awaitOpen(lock)) shared.description = kLateDescription;
+  return shared.description;
+}
+
+bool StreamingSoundOutput::awaitOpen(std::unique_lock<std::mutex>& lock) const {
+  Shared& shared = *shared_;
   auto decided = [&] { return shared.state != Shared::opening || shared.givenUp; };
   if (shared.deadline == kNoDeadline)
     shared.changed.wait(lock, decided);
   else
     shared.changed.wait_until(lock, steadyAt(shared.deadline), decided);
-  if (!decided()) {
-    shared.givenUp = true;
-    shared.deaf.store(true);
-    shared.description = kLateDescription;
-  }
-  return shared.description;
+  if (shared.state != Shared::opening) return true;
+  shared.givenUp = true;
+  shared.deaf.store(true);
+  return false;
 }
 
 void StreamingSoundOutput::push(const Event& event) {

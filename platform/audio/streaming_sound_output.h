@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -66,6 +67,10 @@ class StreamingSoundOutput : public SoundOutput {
 
   void start(SinkOpener open, Nanoseconds openDeadline);
   void push(const Event& event);
+  // Waits, holding `lock` on the shared record, until the device's open is decided, at most to
+  // its deadline; one still opening then is given up on and stays deaf if its open ever returns.
+  // Whether the device is open (or its open failed) rather than given up on.
+  bool awaitOpen(std::unique_lock<std::mutex>& lock) const;
   // When the close gives up on the thread: about a second after the last tone asked for ends.
   Nanoseconds closeDeadline(Nanoseconds now) const;
 
