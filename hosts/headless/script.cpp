@@ -116,71 +116,140 @@ std::optional<PcKey> keyFromName(std::string_view name) {
   return it->second;
 }
 
-std::optional<ScriptCommand> parseScriptLine(std::string_view line, int lineNumber) {
-  auto fail = [lineNumber](std::string message) { return ScriptError{lineNumber, std::move(message)}; };
+namespace {
+
+// A line split into its verb and what follows it, with its number for the errors.
+struct VerbLine {
+  std::string_view verb;
+  std::string_view rest;
+  int number;
+};
+
+[[noreturn]] void fail(const VerbLine& line, std::string message) {
+  throw ScriptError{line.number, std::move(message)};
+}
+
+ScriptCommand commandOf(const VerbLine& line, ScriptCommand::Kind kind) {
+  return ScriptCommand{kind, line.number, {}, 0, {}, {}};
+}
+
+// The words after the verb, up to a word that is a lone #, which starts a comment.
+std::vector<std::string_view> arguments(const VerbLine& line) {
+  std::vector<std::string_view> args = words(line.rest);
+  args.erase(std::find(args.begin(), args.end(), "#"), args.end());
+  return args;
+}
+
+// type TEXT: the rest of the line as it stands, # and spaces among it.
+ScriptCommand parseType(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::key);
+  for (char c : line.rest) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126) fail(line, "type takes printable ASCII only");
+    cmd.keys.push_back(PcKey::character(u));
+  }
+  return cmd;
+}
+
+ScriptCommand parseKey(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::key);
+  const std::vector<std::string_view> args = arguments(line);
+  if (args.empty()) fail(line, "key needs at least one key name");
+  for (auto name : args) {
+    auto key = keyFromName(name);
+    if (!key) fail(line, "unknown key name '" + shownWord(name) + "'");
+    cmd.keys.push_back(*key);
+  }
+  return cmd;
+}
+
+ScriptCommand parseWait(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::wait);
+  const std::vector<std::string_view> args = arguments(line);
+  if (args.size() == 1 && isWhole(args[0]) && !number(args[0]))
+    fail(line, "wait " + shownWord(args[0]) + ": the number is out of range (at most " +
+                   std::to_string(std::numeric_limits<int>::max()) + " milliseconds)");
+  std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
+  if (!ms || *ms < 0) fail(line, "wait takes a whole number of milliseconds");
+  cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
+  return cmd;
+}
+
+ScriptCommand parseClockVerb(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::clock);
+  const std::vector<std::string_view> args = arguments(line);
+  std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;
+  if (!t) fail(line, "clock takes a time of day as HH:MM:SS.hh");
+  cmd.time = *t;
+  return cmd;
+}
+
+// A verb that names one file to write.
+template <ScriptCommand::Kind kind>
+ScriptCommand parseFileVerb(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, kind);
+  const std::vector<std::string_view> args = arguments(line);
+  if (args.size() != 1)
+    fail(line, std::string(line.verb) + " takes the name of a " +
+                   (kind == ScriptCommand::Kind::sound ? "WAV" : "PNG") + " file");
+  cmd.file = std::string(args[0]);
+  return cmd;
+}
+
+// A verb that stands alone.
+template <ScriptCommand::Kind kind>
+ScriptCommand parseBareVerb(const VerbLine& line) {
+  if (!arguments(line).empty()) fail(line, std::string(line.verb) + " takes no arguments");
+  return commandOf(line, kind);
+}
+
+using VerbParser = ScriptCommand (*)(const VerbLine&);
+
+// Every verb a script knows, with the routine that reads its line.
+const std::map<std::string_view, VerbParser>& verbParsers() {
+  using K = ScriptCommand::Kind;
+  static const std::map<std::string_view, VerbParser> table{
+      {"type", parseType},
+      {"key", parseKey},
+      {"wait", parseWait},
+      {"clock", parseClockVerb},
+      {"sound", parseFileVerb<K::sound>},
+      {"png", parseFileVerb<K::png>},
+      {"idle", parseBareVerb<K::idle>},
+      {"screen", parseBareVerb<K::screen>},
+      {"attrs", parseBareVerb<K::attrs>},
+      {"cursor", parseBareVerb<K::cursor>},
+      {"palette", parseBareVerb<K::palette>},
+      {"tones", parseBareVerb<K::tones>},
+      {"narration", parseBareVerb<K::narration>},
+  };
+  return table;
+}
+
+// The line without its carriage return and leading blanks, or nothing for a blank or comment line.
+std::optional<std::string_view> commandText(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const auto first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos || line[first] == '#') return std::nullopt;
-  line.remove_prefix(first);
-  const auto space = line.find_first_of(" \t");
-  const std::string_view verb = line.substr(0, space);
-  std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  return line.substr(first);
+}
 
-  ScriptCommand cmd{ScriptCommand::Kind::screen, lineNumber, {}, 0, {}, {}};
-  if (verb == "type") {
-    cmd.kind = ScriptCommand::Kind::key;
-    for (char c : rest) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 32 || u > 126) throw fail("type takes printable ASCII only");
-      cmd.keys.push_back(PcKey::character(u));
-    }
-    return cmd;
-  }
-  // Elsewhere a word that is a lone # starts a comment.
-  std::vector<std::string_view> args = words(rest);
-  if (auto hash = std::find(args.begin(), args.end(), "#"); hash != args.end()) args.erase(hash, args.end());
+VerbLine splitVerb(std::string_view text, int number) {
+  const auto space = text.find_first_of(" \t");
+  const std::string_view rest = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+  return VerbLine{text.substr(0, space), rest, number};
+}
 
-  if (verb == "key") {
-    cmd.kind = ScriptCommand::Kind::key;
-    if (args.empty()) throw fail("key needs at least one key name");
-    for (auto name : args) {
-      auto key = keyFromName(name);
-      if (!key) throw fail("unknown key name '" + shownWord(name) + "'");
-      cmd.keys.push_back(*key);
-    }
-  } else if (verb == "wait") {
-    cmd.kind = ScriptCommand::Kind::wait;
-    if (args.size() == 1 && isWhole(args[0]) && !number(args[0]))
-      throw fail("wait " + shownWord(args[0]) + ": the number is out of range (at most " +
-                 std::to_string(std::numeric_limits<int>::max()) + " milliseconds)");
-    std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
-    if (!ms || *ms < 0) throw fail("wait takes a whole number of milliseconds");
-    cmd.cycles = cyclesFromMilliseconds(static_cast<std::uint64_t>(*ms));
-  } else if (verb == "sound") {
-    cmd.kind = ScriptCommand::Kind::sound;
-    if (args.size() != 1) throw fail("sound takes the name of a WAV file");
-    cmd.file = std::string(args[0]);
-  } else if (verb == "png") {
-    cmd.kind = ScriptCommand::Kind::png;
-    if (args.size() != 1) throw fail("png takes the name of a PNG file");
-    cmd.file = std::string(args[0]);
-  } else if (verb == "clock") {
-    cmd.kind = ScriptCommand::Kind::clock;
-    std::optional<TimeOfDay> t = args.size() == 1 ? parseClock(args[0]) : std::nullopt;
-    if (!t) throw fail("clock takes a time of day as HH:MM:SS.hh");
-    cmd.time = *t;
-  } else {
-    static const std::map<std::string_view, ScriptCommand::Kind> bare{
-        {"idle", ScriptCommand::Kind::idle},          {"screen", ScriptCommand::Kind::screen},
-        {"attrs", ScriptCommand::Kind::attrs},        {"cursor", ScriptCommand::Kind::cursor},
-        {"palette", ScriptCommand::Kind::palette},    {"tones", ScriptCommand::Kind::tones},
-        {"narration", ScriptCommand::Kind::narration}};
-    auto it = bare.find(verb);
-    if (it == bare.end()) throw fail("unknown command '" + shownWord(verb) + "'");
-    if (!args.empty()) throw fail(std::string(verb) + " takes no arguments");
-    cmd.kind = it->second;
-  }
-  return cmd;
+}  // namespace
+
+std::optional<ScriptCommand> parseScriptLine(std::string_view line, int lineNumber) {
+  const std::optional<std::string_view> text = commandText(line);
+  if (!text) return std::nullopt;
+  const VerbLine verbLine = splitVerb(*text, lineNumber);
+  const auto& parsers = verbParsers();
+  const auto parser = parsers.find(verbLine.verb);
+  if (parser == parsers.end()) fail(verbLine, "unknown command '" + shownWord(verbLine.verb) + "'");
+  return parser->second(verbLine);
 }
 
 std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error) {

@@ -36,27 +36,28 @@ double windowedSinc(double x) {
 
 std::array<StepPhase, kStepPhases> computeBandLimitedStepTable() {
   // The step itself: the integral of the windowed sinc on a fine grid from -kHalfWidth to +kHalfWidth.
-  const int points = 2 * kHalfWidth * kGridPerSample;
+  const auto points = static_cast<std::size_t>(2 * kHalfWidth * kGridPerSample);
   std::vector<double> step(points + 1, 0.0);
   const double h = 1.0 / kGridPerSample;
-  for (int i = 1; i <= points; ++i) {
-    const double a = -kHalfWidth + (i - 1) * h, b = a + h;
+  for (std::size_t i = 1; i <= points; ++i) {
+    const double a = -kHalfWidth + static_cast<double>(i - 1) * h, b = a + h;
     step[i] = step[i - 1] + (windowedSinc(a) + 4 * windowedSinc((a + b) / 2) + windowedSinc(b)) * h / 6;
   }
   const double total = step[points];
   auto stepAt = [&](double x) {  // x in samples relative to the edge, on the grid
     if (x <= -kHalfWidth) return 0.0;
     if (x >= kHalfWidth) return 1.0;
-    const long index = std::lround((x + kHalfWidth) * kGridPerSample);
+    const auto index = static_cast<std::size_t>(std::lround((x + kHalfWidth) * kGridPerSample));
     return step[index] / total;
   };
 
   std::array<StepPhase, kStepPhases> table{};
-  for (int p = 0; p < kStepPhases; ++p) {
+  for (std::size_t p = 0; p < table.size(); ++p) {
     const double offset = static_cast<double>(p) / kStepPhases;
     double previous = 0;
-    for (int j = 0; j < kStepTaps; ++j) {
-      const double x = (j - kStepFirstTap) - offset;  // sample i - kStepFirstTap + j, relative to the edge
+    for (std::size_t j = 0; j < table[p].size(); ++j) {
+      const double x = (static_cast<double>(j) - kStepFirstTap) -
+                       offset;  // sample i - kStepFirstTap + j, relative to the edge
       const double value = stepAt(x);
       table[p][j] = value - previous;
       previous = value;

@@ -23,7 +23,9 @@ constexpr std::size_t kChunk = 1024;
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
 
 // The timer's square-wave mode: an odd divisor spends the extra cycle high.
-Cycles halfPeriod(std::uint16_t divisor, int level) { return level > 0 ? (divisor + 1) / 2 : divisor / 2; }
+Cycles halfPeriod(std::uint16_t divisor, int level) {
+  return level > 0 ? (Cycles{divisor} + 1) / 2 : Cycles{divisor} / 2;
+}
 
 double fadeShape(double g) { return 0.5 - 0.5 * std::cos(std::numbers::pi * g); }
 
@@ -55,8 +57,8 @@ void SpeakerSynth::step(Cycles at, double delta) {
   }
   const auto& taps = table[phase];
   const auto first = static_cast<std::int64_t>(sample) - kStepFirstTap;
-  for (int j = 0; j < kStepTaps; ++j) {
-    const std::int64_t target = first + j;
+  for (std::size_t j = 0; j < taps.size(); ++j) {
+    const std::int64_t target = first + static_cast<std::int64_t>(j);
     if (target < static_cast<std::int64_t>(next_))
       sum_ += delta * taps[j];  // an edge right at the start: its lead-in is already behind
     else
