@@ -73,14 +73,20 @@ set(cases
   "console_tests|tests/support/page_text.h|pass"
   "console_tests|hosts/terminal/screen_renderer.h|wall"
   "console_tests|tools/picture_file.h|wall"
-  "platform_tests|platform/keys/pc_key_map.h|pass"
-  "platform_tests|hosts/terminal/key_parser.h|wall"
-  "hosts_tests|hosts/terminal/key_parser.h|pass"
-  "hosts_tests|tools/picture_file.h|wall"
+  "platform_keys_tests|platform/keys/pc_key_map.h|pass"
+  "platform_keys_tests|hosts/terminal/key_parser.h|wall"
+  "platform_audio_tests|tests/platform/audio/audio_board_session.h|pass"
+  "platform_audio_tests|hosts/terminal/key_parser.h|wall"
+  "platform_comfort_tests|platform/comfort/flash_guard.h|pass"
+  "platform_comfort_tests|hosts/terminal/key_parser.h|wall"
+  "hosts_terminal_tests|hosts/terminal/key_parser.h|pass"
+  "hosts_terminal_tests|tools/picture_file.h|wall"
+  "hosts_web_icons_tests|hosts/web/icons/icon_image.h|pass"
+  "hosts_web_icons_tests|hosts/terminal/key_parser.h|wall"
   "e2e_tests|tools/picture_file.h|pass"
   "e2e_tests|hosts/terminal/terminal_session.h|wall"
-  "raster_tests|platform/raster/page_raster.h|pass"
-  "raster_tests|hosts/terminal/screen_renderer.h|wall")
+  "platform_raster_tests|platform/raster/page_raster.h|pass"
+  "platform_raster_tests|hosts/terminal/screen_renderer.h|wall")
 
 # The benchmarks, where the build has them.
 if(BENCHMARKS)

@@ -51,6 +51,29 @@ void startOnTitle(PtyTerminal& terminal) {
   ASSERT_TRUE(terminal.readUntilShown(kTitleText)) << terminal.output().size() << " bytes, no title";
 }
 
+// A stopped program sent SIGCONT, as `fg` does after giving it the terminal: the page drawn
+// again, raw again, keys read, and Esc ends it as usual.
+void continueThenPlayAndLeave(PtyTerminal& terminal) {
+  const std::size_t stoppedAt = terminal.output().size();
+  kill(terminal.pid(), SIGCONT);
+  auto redrawn = [&] {
+    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
+    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
+  };
+  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
+  EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
+  terminal.type("x");
+  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
+  terminal.type("\x1b");
+  std::optional<int> status;
+  do {
+    status = terminal.nextStatusReading();
+  } while (status && WIFCONTINUED(*status));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
+  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+}
+
 // A terminal that takes nothing more (a stalled link, scroll-lock, a paused pane) and the program
 // blocked writing a frame: a signal still ends it at once, of that signal, settings put back.
 class StalledTerminalSignal : public ::testing::TestWithParam<int> {};
@@ -140,30 +163,14 @@ TEST_P(CtrlZ, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
   PtyTerminal terminal(PtyOptions{.kitty = GetParam().kitty});
   startOnTitle(terminal);
   terminal.type(GetParam().bytes);
-  std::optional<int> status = terminal.nextStatusReading();
+  const std::optional<int> status = terminal.nextStatusReading();
   ASSERT_TRUE(status) << "Ctrl-Z did not stop the program";
   ASSERT_TRUE(WIFSTOPPED(*status)) << describe(*status);
   EXPECT_EQ(WSTOPSIG(*status), SIGTSTP);
   EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "raw while stopped";
   EXPECT_NE(terminal.after(kLeaveScreen).find("\x1b[?25h"), std::string::npos);
 
-  const std::size_t stoppedAt = terminal.output().size();
-  kill(terminal.pid(), SIGCONT);  // what `fg` does after giving it the terminal
-  auto redrawn = [&] {
-    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
-    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
-  };
-  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
-  EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
-  terminal.type("x");
-  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
-  terminal.type("\x1b");
-  do {
-    status = terminal.nextStatusReading();
-  } while (status && WIFCONTINUED(*status));
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
-  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+  continueThenPlayAndLeave(terminal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
@@ -180,7 +187,7 @@ TEST_P(StopSignal, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
   startOnTitle(terminal);
   const std::size_t before = terminal.output().size();
   kill(terminal.pid(), GetParam());
-  std::optional<int> status = terminal.nextStatusReading();
+  const std::optional<int> status = terminal.nextStatusReading();
   ASSERT_TRUE(status) << "the signal did not stop the program";
   ASSERT_TRUE(WIFSTOPPED(*status)) << describe(*status);
   EXPECT_EQ(WSTOPSIG(*status), GetParam());
@@ -190,23 +197,7 @@ TEST_P(StopSignal, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
   EXPECT_NE(givenBack.find(kLeaveScreen), std::string::npos) << "still on the alternate screen";
   EXPECT_NE(givenBack.find("\x1b[?25h"), std::string::npos) << "the cursor is still hidden";
 
-  const std::size_t stoppedAt = terminal.output().size();
-  kill(terminal.pid(), SIGCONT);
-  auto redrawn = [&] {
-    const std::size_t enter = terminal.output().find(kEnterScreen, stoppedAt);
-    return enter != std::string::npos && terminal.output().find(kTitleText, enter) != std::string::npos;
-  };
-  ASSERT_TRUE(terminal.readUntil(redrawn)) << "the page was not drawn again";
-  EXPECT_FALSE(sameSettings(terminal.settingsNow(), terminal.settingsBefore())) << "not raw again";
-  terminal.type("x");
-  ASSERT_TRUE(terminal.readUntilShown(kGameText)) << "keys are not read after the stop";
-  terminal.type("\x1b");
-  do {
-    status = terminal.nextStatusReading();
-  } while (status && WIFCONTINUED(*status));
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status);
-  EXPECT_TRUE(sameSettings(terminal.settingsNow(), terminal.settingsBefore()));
+  continueThenPlayAndLeave(terminal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
@@ -221,16 +212,23 @@ std::optional<bool> waitsToWrite(pid_t pid) {
   return call >> fds >> count && count == "0x3";  // else "running", or no call at all
 }
 
+// Whether the program came to wait to write a frame within 20 s; nothing when the kernel does
+// not say.
+std::optional<bool> waitUntilWritingAFrame(pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::optional<bool> writing;
+  while (!(writing = waitsToWrite(pid)).value_or(true) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  return writing;
+}
+
 // Ctrl-Z while a frame waits for a terminal that takes nothing: what is left of that frame is
 // not written once the program goes on, for the terminal shows its normal screen by then.
 TEST(StalledTerminalCtrlZ, TheRestOfTheFrameIsNotDrawnOnTheNormalScreen) {
   PtyTerminal terminal;
   startOnTitle(terminal);
   ASSERT_TRUE(terminal.stall());
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  std::optional<bool> writing;
-  while (!(writing = waitsToWrite(terminal.pid())).value_or(true) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(10ms);
+  const std::optional<bool> writing = waitUntilWritingAFrame(terminal.pid());
   if (!writing) GTEST_SKIP() << "the kernel does not show what the program waits in";
   ASSERT_TRUE(*writing) << "the program never waited to write its frame";
   terminal.type("\x1a");
@@ -258,10 +256,7 @@ TEST(StalledTerminalKill, LeavesTheTerminalBlocking) {
   startOnTitle(terminal);
   // Not asked before the stall: the program may be inside a write of a later frame just then.
   ASSERT_TRUE(terminal.stall());
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  std::optional<bool> writing;
-  while (!(writing = waitsToWrite(terminal.pid())).value_or(true) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(10ms);
+  const std::optional<bool> writing = waitUntilWritingAFrame(terminal.pid());
   if (!writing) GTEST_SKIP() << "the kernel does not show what the program waits in";
   ASSERT_TRUE(*writing) << "the program never waited to write its frame";
   EXPECT_EQ(terminal.descriptionFlags() & O_NONBLOCK, 0) << "non-blocking while it waits";

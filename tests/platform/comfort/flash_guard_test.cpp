@@ -75,5 +75,50 @@ TEST(FlashGuard, ChangedCellsCountsWhatLooksDifferentOnly) {
   EXPECT_EQ(changedCells(a.view, b.view, 300), 300) << "counting stops at enough";
 }
 
+// The blink bit hides a cell's character in the hidden phase and is never a background
+// intensity: what changes between the phases is the blinking cells that show a character.
+TEST(FlashGuard, TheBlinkPhaseChangesOnlyBlinkingCellsThatShowACharacter) {
+  struct Case {
+    const char* what;
+    std::uint8_t code, attribute;
+    bool visibleA, visibleB;
+    int changed;
+  };
+  const Case cases[] = {
+      {"blinking letters across the phases", 'x', 0x87, true, false, 2000},
+      {"blinking letters in one phase", 'x', 0x87, false, false, 0},
+      {"steady letters across the phases", 'x', 0x07, true, false, 0},
+      {"blinking blanks", ' ', 0x87, true, false, 0},
+      {"blinking code 0", 0, 0x87, true, false, 0},
+      {"blinking code 255", 255, 0x87, true, false, 0},
+      {"blinking letters in their background's colour", 'x', 0x80, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    Frame a(c.attribute), b(c.attribute);
+    b.view.page = b.page.data();
+    for (std::size_t i = 0; i < kPageBytes; i += 2) a.page[i] = b.page[i] = c.code;
+    a.view.blinkVisible = c.visibleA;
+    b.view.blinkVisible = c.visibleB;
+    EXPECT_EQ(changedCells(a.view, b.view, 2000), c.changed) << c.what;
+  }
+  Frame steady(0x07), blinking(0x87);
+  blinking.view.page = blinking.page.data();
+  blinking.view.palette[8] = 7;  // were the bit a bright background, every cell would change
+  EXPECT_EQ(changedCells(steady.view, blinking.view, 2000), 0) << "the blink bit in the shown phase";
+  blinking.view.blinkVisible = false;
+  EXPECT_EQ(changedCells(steady.view, blinking.view, 2000), 2000) << "the blink bit in the hidden phase";
+}
+
+TEST(FlashGuard, AWideBlinkingAreaBlinksAtMostAtTheHoldsPace) {
+  FlashGuard guard;
+  Frame shown(0x87), hidden(0x87);
+  hidden.view.page = hidden.page.data();
+  hidden.view.blinkVisible = false;
+  guard.show(shown.view, 0);
+  EXPECT_FALSE(guard.show(hidden.view, kSoon).blinkVisible) << "the first phase change shows at once";
+  EXPECT_FALSE(guard.show(shown.view, 2 * kSoon).blinkVisible) << "the next waits";
+  EXPECT_TRUE(guard.show(shown.view, kSoon + kFlashHoldCycles).blinkVisible);
+}
+
 }  // namespace
 }  // namespace kalbosh

@@ -23,7 +23,7 @@
 
 #include "platform/audio/sound_output.h"
 #include "platform/audio/streaming_sound_output.h"
-#include "tests/platform/audio_board_session.h"
+#include "tests/platform/audio/audio_board_session.h"
 #include "tests/support/audio_paced_play.h"
 #include "tests/support/audio_signal_analysis.h"
 #include "tests/support/scoped_environment.h"
