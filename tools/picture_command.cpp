@@ -9,6 +9,7 @@
 #include "console/page.h"
 #include "platform/files/bounded_read.h"
 #include "platform/files/output_file.h"
+#include "platform/files/shown_name.h"
 #include "platform/raster/screen_png.h"
 #include "tools/picture_file.h"
 #include "tools/picture_render.h"
@@ -129,10 +130,11 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
       return 0;
     }
   } catch (const Failure& f) {
-    err << "kalbosh-picture: " << (f.file.empty() ? "" : f.file + ": ") << f.message << "\n";
+    err << "kalbosh-picture: " << (f.file.empty() ? "" : shownName(f.file) + ": ")
+        << escapedControls(f.message) << "\n";
     return 1;
   }
-  return usage(err, "unknown command \"" + command + "\"");
+  return usage(err, "unknown command " + quotedText(command));
 }
 
 }  // namespace kalbosh

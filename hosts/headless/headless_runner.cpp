@@ -8,6 +8,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script_reader.h"
 #include "platform/audio/wav_file.h"
+#include "platform/files/shown_name.h"
 #include "shell/run_shell.h"
 
 namespace kalbosh {
@@ -54,7 +55,7 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
     return stopped([&] { err << "kalbosh-headless: line " << e.line << ": " << e.message << '\n'; });
   };
   auto unreadable = [&](const ScriptReadError& e) {
-    return stopped([&] { err << "kalbosh-headless: " << name << ": " << e.reason << '\n'; });
+    return stopped([&] { err << "kalbosh-headless: " << shownName(name) << ": " << e.reason << '\n'; });
   };
 
   ScriptLines lines(script);
@@ -82,7 +83,7 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
     } catch (const ProgramEnd& end) {
       host.finishAfterEnd();
       // A run that reaches such an ending is still complete: the status stays 0.
-      if (end.error) err << "kalbosh-headless: " << describeErrorEnding(*end.error) << '\n';
+      if (end.error) err << "kalbosh-headless: " << escapedControls(describeErrorEnding(*end.error)) << '\n';
     } catch (const ScriptDone&) {
     }
   } catch (const ScriptError& e) {

@@ -15,6 +15,7 @@
 #include "hosts/headless/script_help.h"
 #include "hosts/headless/script_reader.h"
 #include "platform/command_line/command_line.h"
+#include "platform/files/shown_name.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/title_screen.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   }
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::cerr << "kalbosh-headless: " << name << ": " << std::strerror(errno) << '\n';
+    std::cerr << "kalbosh-headless: " << kalbosh::shownName(name) << ": " << std::strerror(errno) << '\n';
     return 2;
   }
   kalbosh::FileScriptSource file(fd);

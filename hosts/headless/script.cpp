@@ -9,11 +9,15 @@
 #include <utility>
 
 #include "hosts/headless/script_reader.h"
+#include "platform/files/shown_name.h"
 #include "platform/keys/pc_key_map.h"
 
 namespace kalbosh {
 
 namespace {
+
+// How much of a word of the script a message shows.
+constexpr std::size_t kShownWordBytes = 40;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -157,7 +161,7 @@ ScriptCommand parseKey(const VerbLine& line) {
   if (args.empty()) fail(line, "key needs at least one key name");
   for (auto name : args) {
     auto key = keyFromName(name);
-    if (!key) fail(line, "unknown key name '" + shownWord(name) + "'");
+    if (!key) fail(line, "unknown key name " + quotedText(name, kShownWordBytes));
     cmd.keys.push_back(*key);
   }
   return cmd;
@@ -167,7 +171,7 @@ ScriptCommand parseWait(const VerbLine& line) {
   ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::wait);
   const std::vector<std::string_view> args = arguments(line);
   if (args.size() == 1 && isWhole(args[0]) && !number(args[0]))
-    fail(line, "wait " + shownWord(args[0]) + ": the number is out of range (at most " +
+    fail(line, "wait " + shownName(args[0]) + ": the number is out of range (at most " +
                    std::to_string(std::numeric_limits<int>::max()) + " milliseconds)");
   std::optional<int> ms = args.size() == 1 ? number(args[0]) : std::nullopt;
   if (!ms || *ms < 0) fail(line, "wait takes a whole number of milliseconds");
@@ -248,7 +252,8 @@ std::optional<ScriptCommand> parseScriptLine(std::string_view line, int lineNumb
   const VerbLine verbLine = splitVerb(*text, lineNumber);
   const auto& parsers = verbParsers();
   const auto parser = parsers.find(verbLine.verb);
-  if (parser == parsers.end()) fail(verbLine, "unknown command '" + shownWord(verbLine.verb) + "'");
+  if (parser == parsers.end())
+    fail(verbLine, "unknown command " + quotedText(verbLine.verb, kShownWordBytes));
   return parser->second(verbLine);
 }
 

@@ -78,22 +78,4 @@ bool ScriptLines::rewind() {
   return true;
 }
 
-std::string shownWord(std::string_view word) {
-  constexpr std::size_t kShownBytes = 40;
-  static const char* hex = "0123456789ABCDEF";
-  std::string shown;
-  for (std::size_t i = 0; i < std::min(word.size(), kShownBytes); ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c >= 32 && c < 127) {
-      shown += static_cast<char>(c);
-    } else {
-      shown += "\\x";
-      shown += hex[c >> 4];
-      shown += hex[c & 15];
-    }
-  }
-  if (word.size() > kShownBytes) shown += "... (" + std::to_string(word.size()) + " bytes)";
-  return shown;
-}
-
 }  // namespace kalbosh

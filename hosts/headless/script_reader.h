@@ -88,8 +88,4 @@ class ScriptLines {
   int number_ = 0;
 };
 
-// A word of the script as a message shows it: bytes that are not printable as \xNN, and a long
-// word cut short.
-std::string shownWord(std::string_view word);
-
 }  // namespace kalbosh

@@ -17,6 +17,7 @@
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/audio/sound_output.h"
 #include "platform/command_line/command_line.h"
+#include "platform/files/shown_name.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
 #include "shell/run_shell.h"
@@ -37,7 +38,7 @@ struct Choices {
 
 std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
   const std::optional<kalbosh::SoundChoice> choice = kalbosh::soundChoiceNamed(name);
-  if (!choice) return "'" + name + "' is not one of alsa, pulse, none, auto";
+  if (!choice) return kalbosh::quotedText(name) + " is not one of alsa, pulse, none, auto";
   choices.sound = *choice;
   choices.soundChosenBy = *choice == kalbosh::SoundChoice::automatic ? "" : by;
   return std::nullopt;
@@ -63,7 +64,8 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
        [&choices](const std::string& name) -> std::optional<std::string> {
          const char* term = std::getenv("TERM");
          choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
-         if (!choices.colours) return "'" + name + "' is not one of " + kalbosh::kColourStepNames;
+         if (!choices.colours)
+           return kalbosh::quotedText(name) + " is not one of " + kalbosh::kColourStepNames;
          return std::nullopt;
        }},
       {"--reduced-flashing", "",
@@ -113,13 +115,13 @@ kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
 // The colour step the terminal gets and why, and the characters the locale lets it show.
 std::string displayHelp(const Choices& choices, const kalbosh::Charset& charset) {
   const kalbosh::ColourChoice choice = kalbosh::TerminalSession::foreseeColours(choices.colours);
-  std::string text =
-      "Colours: " + kalbosh::describeColourStep(choice.strategy) + "\n  (" + choice.reason + ")\n";
+  std::string text = "Colours: " + kalbosh::describeColourStep(choice.strategy) + "\n  (" +
+                     kalbosh::escapedControls(choice.reason) + ")\n";
   if (charset.utf8)
     text += "Characters: UTF-8, the character set of the locale\n";
   else
     text += "Characters: ASCII, because the locale's character set is " +
-            (charset.name.empty() ? std::string("unknown") : charset.name) +
+            (charset.name.empty() ? std::string("unknown") : kalbosh::escapedControls(charset.name)) +
             ", not UTF-8:\n  box lines are drawn as + - |, blocks and shades as #, other signs as the nearest"
             " letter or ?\n";
   return text;
@@ -128,8 +130,9 @@ std::string displayHelp(const Choices& choices, const kalbosh::Charset& charset)
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
                const kalbosh::SoundOutput& sound, const std::string& display) {
   const auto folder = pictureFolder(choices);
-  const std::string pictures = folder ? std::filesystem::absolute(*folder).lexically_normal().string()
-                                      : "none found, so the copies built into the program";
+  const std::string pictures =
+      folder ? kalbosh::escapedControls(std::filesystem::absolute(*folder).lexically_normal().string())
+             : "none found, so the copies built into the program";
   const std::string why =
       choices.soundChosenBy.empty()
           ? "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"
@@ -157,8 +160,8 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       "  (%s)\n"
       "\n"
       "%s",
-      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str(),
-      display.c_str());
+      kalbosh::describeOptions(options).c_str(), pictures.c_str(),
+      kalbosh::escapedControls(sound.description()).c_str(), why.c_str(), display.c_str());
 }
 
 int usage(const std::string& problem) {
@@ -184,7 +187,8 @@ int main(int argc, char** argv) {
   const kalbosh::ParsedCommandLine line =
       kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
   if (line.error) return usage(*line.error);
-  if (!line.operands.empty()) return usage("unexpected argument " + line.operands.front());
+  if (!line.operands.empty())
+    return usage("unexpected argument " + kalbosh::quotedText(line.operands.front()));
   if (choices.version) {
     std::printf("kalbosh %s\n", kalbosh::projectVersion());
     return 0;
@@ -195,7 +199,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (auto reason = kalbosh::TerminalSession::unusableReason()) {
-    std::fprintf(stderr, "kalbosh: %s; run it in a terminal\n", reason->c_str());
+    std::fprintf(stderr, "kalbosh: %s; run it in a terminal\n", kalbosh::escapedControls(*reason).c_str());
     return 1;
   }
 
@@ -221,7 +225,8 @@ int main(int argc, char** argv) {
       if (int sig = kalbosh::pendingTermination()) dieOf(sig);  // came during the hand-back
       if (!end.error) return 0;
       // The terminal is back by now, so the line stays below the final page.
-      std::fprintf(stderr, "kalbosh: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
+      std::fprintf(stderr, "kalbosh: %s\n",
+                   kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
       return 1;
     }
   } catch (const kalbosh::TerminalSignalled& s) {
@@ -233,7 +238,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::exception& e) {
     session.restore(nullptr);
-    std::fprintf(stderr, "kalbosh: %s\n", e.what());
+    std::fprintf(stderr, "kalbosh: %s\n", kalbosh::escapedControls(e.what()).c_str());
     return 1;
   }
   return 0;

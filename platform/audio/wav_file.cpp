@@ -6,6 +6,7 @@
 
 #include "platform/audio/speaker_synth.h"
 #include "platform/files/output_file.h"
+#include "platform/files/shown_name.h"
 
 namespace kalbosh {
 namespace {
@@ -27,7 +28,7 @@ bool writeSpeakerWav(const std::filesystem::path& path, const SpeakerTimeline& t
   const std::uint64_t samples = synthesisedLength(end);
   const std::uint64_t dataBytes = samples * 2;
   if (dataBytes > 0xFFFFFFFFull - 36) {
-    error = path.string() + ": the run is too long for a WAV file";
+    error = shownName(path.string()) + ": the run is too long for a WAV file";
     return false;
   }
   OutputFile out;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/files/shown_name.h"
+
 namespace kalbosh {
 
 namespace {
@@ -56,7 +58,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
     const std::string name = argument.substr(0, equals);
     const CommandLineOption* option = optionNamed(options, name);
     if (!option) {
-      parsed.error = "unknown option " + name;
+      parsed.error = "unknown option " + shownName(name);
       return parsed;
     }
     std::string value;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/shown_name.h"
+
 namespace kalbosh {
 
 bool readFileUpTo(const std::filesystem::path& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
@@ -13,7 +15,7 @@ bool readFileUpTo(const std::filesystem::path& path, std::size_t limit, std::vec
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = path.string() + ": " + std::strerror(errno);
+    error = shownName(path.string()) + ": " + std::strerror(errno);
     return false;
   }
   bytes.resize(limit);
@@ -29,7 +31,7 @@ bool readFileUpTo(const std::filesystem::path& path, std::size_t limit, std::vec
   ::close(fd);
   bytes.resize(got);
   if (err != 0) {
-    error = path.string() + ": " + std::strerror(err);
+    error = shownName(path.string()) + ": " + std::strerror(err);
     bytes.clear();
     return false;
   }

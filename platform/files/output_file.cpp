@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/shown_name.h"
+
 namespace kalbosh {
 
 OutputFile::~OutputFile() { discard(); }
@@ -21,7 +23,7 @@ void OutputFile::discard() {
 }
 
 bool OutputFile::fail(std::string& error, int err) {
-  error = shown_.string() + ": " + std::strerror(err);
+  error = shownName(shown_.string()) + ": " + std::strerror(err);
   discard();
   return false;
 }

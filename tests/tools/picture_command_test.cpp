@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PictureCommandFails,
     ::testing::Values(
         Failing{"NoCommand", {}, 2, "no command given"},
-        Failing{"UnknownCommand", {"paint", "@good.bsv"}, 2, "unknown command \"paint\""},
+        Failing{"UnknownCommand", {"paint", "@good.bsv"}, 2, "unknown command 'paint'"},
         Failing{"BuildWithoutOut", {"build", "@bad.txt"}, 2, "build takes SOURCE and OUT"},
         Failing{"ShowTwoFiles", {"show", "@good.bsv", "@good.bsv"}, 2, "show takes one FILE"},
         Failing{"MissingFile", {"text", "@none.bsv"}, 1, "none.bsv: No such file or directory"},
