@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "tests/support/elf_facts.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
@@ -96,6 +98,27 @@ TEST_F(Installed, PutsProgramsPicturesAndTheManualPageInPlace) {
     EXPECT_EQ(man.status, 0) << file;
     EXPECT_EQ(man.out.substr(0, man.out.find('\n')),
               ".TH " + std::string(title) + " 6 2026 \"Kalbosh " + KALBOSH_PROJECT_VERSION + "\" \"Games\"");
+  }
+}
+
+TEST_F(Installed, TheProgramsAreHardenedAndLinkTheCppRuntimeShared) {
+  std::set<std::string> fortified;
+  for (const char* program : {"kalbosh", "kalbosh-headless", "kalbosh-picture"}) {
+    const testing::ElfFacts elf = testing::readElfFacts(bin(program));
+    ASSERT_TRUE(elf.read) << elf.report;
+    EXPECT_TRUE(elf.positionIndependent) << program;
+    EXPECT_TRUE(elf.relro) << program;
+    EXPECT_TRUE(elf.bindNow) << program;
+    EXPECT_TRUE(elf.imported.count("__stack_chk_fail")) << program << ": no stack protector";
+    EXPECT_TRUE(testing::needsLibrary(elf, "libstdc++.so")) << program;
+    if (KALBOSH_FORTIFIED) {
+      EXPECT_EQ(testing::unfortifiedPrintfCalls(elf), std::set<std::string>{}) << program;
+    }
+    fortified.merge(testing::fortifiedCalls(elf));
+  }
+  // The programs print through the checking twins of the printf family.
+  if (KALBOSH_FORTIFIED) {
+    EXPECT_FALSE(fortified.empty());
   }
 }
 

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "tests/support/elf_facts.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
@@ -82,6 +85,7 @@ TEST_F(DebianPackage, DependsOnWhatTheProgramsLinkAndRecommendsTheSoundLibrary) 
   // recommended under either of its names.
   const std::string depends = run("dpkg-deb -f " + package() + " Depends");
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+  EXPECT_NE(depends.find("libstdc++6"), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libasound"), std::string::npos) << depends;
   EXPECT_EQ(run("dpkg-deb -f " + package() + " Recommends"), "libasound2 | libasound2t64\n");
   EXPECT_EQ(run("dpkg-deb -f " + package() + " Version"), std::string(KALBOSH_PROJECT_VERSION) + "\n");
@@ -96,6 +100,39 @@ TEST_F(DebianPackage, TheRunnerFromUsrGamesFindsThePicturesOfThePackage) {
       elsewhere.path(), "printf 'idle\\nscreen\\n' | " + quoted(root / "usr/games/kalbosh-headless") + " -");
   EXPECT_EQ(title.status, 0);
   EXPECT_NE(title.out.find("the five-letter word game"), std::string::npos) << title.out;
+}
+
+TEST_F(DebianPackage, TheProgramsAreHardenedStrippedAndLinkTheCppRuntimeShared) {
+  testing::TempDir root;
+  ASSERT_EQ(runIn(root.path(), "dpkg-deb -x " + package() + " .").status, 0);
+  for (const char* program : {"kalbosh", "kalbosh-headless", "kalbosh-picture"}) {
+    const testing::ElfFacts elf = testing::readElfFacts(root / "usr/games" / program);
+    ASSERT_TRUE(elf.read) << elf.report;
+    EXPECT_TRUE(elf.positionIndependent) << program;
+    EXPECT_TRUE(elf.relro) << program;
+    EXPECT_TRUE(elf.bindNow) << program;
+    EXPECT_TRUE(elf.imported.count("__stack_chk_fail")) << program << ": no stack protector";
+    EXPECT_TRUE(testing::needsLibrary(elf, "libstdc++.so")) << program;
+    EXPECT_FALSE(elf.symbolTable) << program << " is not stripped";
+    EXPECT_FALSE(elf.debugInfo) << program << " carries its debugging information";
+    if (KALBOSH_FORTIFIED) {
+      EXPECT_EQ(testing::unfortifiedPrintfCalls(elf), std::set<std::string>{}) << program;
+    }
+  }
+}
+
+TEST_F(DebianPackage, LintianPedanticNamesNoMissingHardening) {
+  ASSERT_EQ(runIn(out_->path(), "command -v lintian >/dev/null").status, 0)
+      << "lintian is needed (scripts/install-deps.sh test)";
+  // Every tag, down to the informational ones, where lintian reports what hardening it misses;
+  // a build without FORTIFY (the sanitizers') is not asked for it.
+  const CommandOutcome lintian =
+      runIn(out_->path(), "lintian --pedantic --display-info " + package() + " 2>&1");
+  std::istringstream lines(lintian.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!KALBOSH_FORTIFIED && line.find("hardening-no-fortify-functions") != std::string::npos) continue;
+    EXPECT_EQ(line.find("hardening-"), std::string::npos) << line;
+  }
 }
 
 TEST_F(DebianPackage, LintianFindsNoError) {

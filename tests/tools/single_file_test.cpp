@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/elf_facts.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
@@ -139,6 +140,24 @@ TEST_F(SingleFile, NeedsNoCppRuntimeOfTheSystemAndOpensTheSoundLibraryOnlyAtRunT
   EXPECT_NE(needed.find("libc.so"), std::string::npos) << needed;
   for (const char* library : {"libstdc++", "libgcc_s", "libasound", "libpulse"})
     EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+}
+
+TEST_F(SingleFile, EveryProgramOfTheArchiveIsHardenedAndCarriesItsCppRuntime) {
+  testing::TempDir all;
+  ASSERT_EQ(runIn(all.path(), "tar -xzf " + archive() + " --strip-components=2 --wildcards '*/bin/*'").status,
+            0);
+  for (const char* program : {"kalbosh", "kalbosh-headless", "kalbosh-picture"}) {
+    const testing::ElfFacts elf = testing::readElfFacts(all / program);
+    ASSERT_TRUE(elf.read) << elf.report;
+    EXPECT_TRUE(elf.positionIndependent) << program;
+    EXPECT_TRUE(elf.relro) << program;
+    EXPECT_TRUE(elf.bindNow) << program;
+    EXPECT_TRUE(elf.imported.count("__stack_chk_fail")) << program << ": no stack protector";
+    if (KALBOSH_RUNTIME_LINKED_IN) {
+      EXPECT_FALSE(testing::needsLibrary(elf, "libstdc++")) << program;
+      EXPECT_FALSE(testing::needsLibrary(elf, "libgcc_s")) << program;
+    }
+  }
 }
 
 }  // namespace
