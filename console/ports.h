@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/ega_palette.h"
+#include "console/letter_mark.h"
 #include "console/machine_time.h"
 #include "console/pc_key.h"
 
@@ -94,12 +95,34 @@ class Narrator {
   virtual void say(std::string_view words) = 0;
 };
 
+// Optional: the program tells the host what happens in a game, so that the host can keep the
+// player's record and a result to share. Telling takes no machine time and changes no cell and
+// no tone; the host does whatever it keeps on its own time and the game never waits on it.
+class GameObserver {
+ public:
+  virtual ~GameObserver() = default;
+  // A new game's secret word is chosen; it follows from `state`, the generator's state after the
+  // game's reseed. `preset`: the host set that state (TextConsole::presetNextReseed).
+  virtual void gameStarted(std::uint32_t /*state*/, bool /*preset*/) {}
+  // The guess of row `row` (1..6), five upper-case letters, is scored, as its boxes are about to
+  // show. The letters are for what a host shows of the game (its own keys' marks, say); a record
+  // or a result to share keeps only the marks.
+  virtual void rowScored(int /*row*/, std::string_view /*guess*/, const RowMarks& /*marks*/) {}
+  // The boxes of row `row` are drawn on the board (their tones may still sound).
+  virtual void rowShown(int /*row*/) {}
+  // The guess of row `guesses` (1..6) was the secret word; told after its rowScored.
+  virtual void gameWon(int /*guesses*/) {}
+  // The sixth guess was not the secret word; told after its rowScored.
+  virtual void gameLost() {}
+};
+
 struct Ports {
   Display& display;
   KeySource& keys;
   Speaker& speaker;
   Host& host;
-  Narrator* narrator = nullptr;  // none: nothing is told
+  Narrator* narrator = nullptr;      // none: nothing is told
+  GameObserver* observer = nullptr;  // none: nothing is told
 };
 
 }  // namespace kalbosh

@@ -7,7 +7,8 @@
 
 namespace kalbosh {
 
-inline constexpr std::uint32_t kRandomStartState = 327680;  // 5 x 65536
+inline constexpr std::uint32_t kRandomStartState = 327680;   // 5 x 65536
+inline constexpr std::uint32_t kRandomStateMask = 0xFFFFFF;  // the state has 24 bits
 
 // Steps the state; returns state / 2^24.
 float nextRandomUnit(std::uint32_t& state);

@@ -206,6 +206,26 @@ void TextConsole::narrate(std::string_view words) {
   if (ports_.narrator) ports_.narrator->say(words);
 }
 
+void TextConsole::tellGameStarted() {
+  if (ports_.observer) ports_.observer->gameStarted(reseededState_, reseedWasPreset_);
+}
+
+void TextConsole::tellRowScored(int row, std::string_view guess, const RowMarks& marks) {
+  if (ports_.observer) ports_.observer->rowScored(row, guess, marks);
+}
+
+void TextConsole::tellRowShown(int row) {
+  if (ports_.observer) ports_.observer->rowShown(row);
+}
+
+void TextConsole::tellGameWon(int guesses) {
+  if (ports_.observer) ports_.observer->gameWon(guesses);
+}
+
+void TextConsole::tellGameLost() {
+  if (ports_.observer) ports_.observer->gameLost();
+}
+
 // ---- tones ----
 
 void TextConsole::stop() {
@@ -258,8 +278,16 @@ float TextConsole::randomUnit() {
 
 void TextConsole::reseedFromClock() {
   advance(cost::reseed);
-  reseedRandom(randomState_, ports_.host.timeOfDay(now_));
+  reseedWasPreset_ = presetReseed_.has_value();
+  if (presetReseed_)
+    randomState_ = *presetReseed_ & kRandomStateMask;
+  else
+    reseedRandom(randomState_, ports_.host.timeOfDay(now_));
+  presetReseed_.reset();
+  reseededState_ = randomState_;
 }
+
+void TextConsole::presetNextReseed(std::uint32_t state) { presetReseed_ = state & kRandomStateMask; }
 
 // ---- pictures and program control ----
 

@@ -60,12 +60,23 @@ class TextConsole {
   // Tells what the screen shows, in words, to the narrator if the host has one. Takes no
   // machine time and changes nothing on the page.
   void narrate(std::string_view words);
+  // Tell the host's game observer, if it has one, what happens in a game (see GameObserver). They
+  // take no machine time and change nothing on the page. The new game's state is the one the last
+  // reseed left.
+  void tellGameStarted();
+  void tellRowScored(int row, std::string_view guess, const RowMarks& marks);
+  void tellRowShown(int row);
+  void tellGameWon(int guesses);
+  void tellGameLost();
 
   // Tones, pauses and random numbers.
   void playTone(int frequency, float duration);
   void pauseLoop(float limit, float& counter);
   float randomUnit();
   void reseedFromClock();
+  // The next reseedFromClock sets the generator's state to `state` (24 bits) instead of folding in
+  // the time of day, once, at its usual cost: a host replays a game shared with it (a challenge).
+  void presetNextReseed(std::uint32_t state);
 
   // Pictures and program control.
   void loadScreenImage(const Text& name);
@@ -126,6 +137,9 @@ class TextConsole {
   TonePlayer player_;
   DataReader data_;
   std::uint32_t randomState_ = kRandomStartState;
+  std::optional<std::uint32_t> presetReseed_;        // for the next reseed, once
+  std::uint32_t reseededState_ = kRandomStartState;  // left by the last reseed
+  bool reseedWasPreset_ = false;
   ErrorTrap trap_ = nullptr;
   bool handlerActive_ = false;
   bool textModeSet_ = false;

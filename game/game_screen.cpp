@@ -40,6 +40,7 @@ ShellState runNewGame(Program& program) {
   program.console.reseedFromClock();
   loadWordList(program);
   chooseSecretWord(program);
+  program.console.tellGameStarted();
   return ShellState::turns;
 }
 

@@ -58,13 +58,22 @@ ShellState runTurns(Program& program) {
     }
     computeRepeatFlags(game);
     scoreGuess(game);
+    bool solved = true;
+    for (int p = 0; p < kLetters; ++p) solved = solved && game.guessLetters[p] == game.secretLetters[p];
+    // The host hears the outcome as the guess is scored, before the boxes show it: a player who
+    // leaves while they appear has played the row.
+    const int turn = roundToInteger(game.turn);
+    console.tellRowScored(turn, game.guessText, game.marks);
+    if (solved)
+      console.tellGameWon(turn);
+    else if (turn == kTurns)
+      console.tellGameLost();
     game.rowBase = game.rowBase + 3;
     updateLetterPanel(console, game);
     showMarks(console, game);
-    console.narrate(rowNarration(roundToInteger(game.turn), game));
+    console.narrate(rowNarration(turn, game));
+    console.tellRowShown(turn);
 
-    bool solved = true;
-    for (int p = 0; p < kLetters; ++p) solved = solved && game.guessLetters[p] == game.secretLetters[p];
     if (solved) return ShellState::winCelebration;
 
     game.guessLetters.fill(Text());

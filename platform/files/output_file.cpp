@@ -30,6 +30,7 @@ bool OutputFile::fail(std::string& error, int err) {
 
 bool OutputFile::open(const std::filesystem::path& path, std::string& error) {
   discard();
+  synced_ = false;
   shown_ = path;
   target_ = path;
   struct stat info {};
@@ -76,6 +77,13 @@ bool OutputFile::write(const void* data, std::size_t size, std::string& error) {
   return true;
 }
 
+bool OutputFile::sync(std::string& error) {
+  if (fd_ < 0) return fail(error, EBADF);
+  if (::fsync(fd_) != 0 && errno != EINVAL) return fail(error, errno);  // EINVAL: a pipe, say
+  synced_ = true;
+  return true;
+}
+
 bool OutputFile::commit(std::string& error) {
   if (fd_ < 0) return fail(error, EBADF);
   const int fd = fd_;
@@ -84,7 +92,28 @@ bool OutputFile::commit(std::string& error) {
   if (temporary_.empty()) return true;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(error, errno);
   temporary_.clear();
+  if (synced_) {
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool done = dir >= 0 && (::fsync(dir) == 0 || errno == EINVAL);
+    const int err = errno;
+    if (dir >= 0) ::close(dir);
+    if (!done) return fail(error, err);
+  }
   return true;
+}
+
+bool isTemporaryFileOf(const std::filesystem::path& name, const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  const std::string n = name.filename().string();
+  if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) return false;
+  // PID.ATTEMPT
+  const std::string rest = n.substr(prefix.size());
+  const std::size_t dot = rest.find('.');
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dot != std::string::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
 }
 
 bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

@@ -24,6 +24,9 @@ class OutputFile {
 
   bool open(const std::filesystem::path& path, std::string& error);
   bool write(const void* data, std::size_t size, std::string& error);
+  // Puts what is written on the disk (fsync), for a file that must survive a crash whole: the
+  // commit after it then syncs the folder too, so that the rename survives as well.
+  bool sync(std::string& error);
   // Puts the whole file in place of the target.
   bool commit(std::string& error);
 
@@ -35,7 +38,12 @@ class OutputFile {
   std::filesystem::path target_;     // the file replaced, symbolic links followed
   std::filesystem::path temporary_;  // beside it; empty when written straight through
   int fd_ = -1;
+  bool synced_ = false;
 };
+
+// Whether `name` is the name of a temporary file an OutputFile writes beside `target` (one that a
+// process killed while writing would leave behind).
+bool isTemporaryFileOf(const std::filesystem::path& name, const std::filesystem::path& target);
 
 // The whole of `bytes` as the file at `path`.
 bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
