@@ -1,13 +1,13 @@
 // Challenge codes: every state comes back from its code, and a code mistyped, swapped, cut,
 // of another version or from elsewhere is refused rather than read as some other game.
 
+#include "platform/record/challenge_code.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
-
-#include "platform/record/challenge_code.h"
 
 namespace kalbosh {
 namespace {
