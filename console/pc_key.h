@@ -2,6 +2,7 @@
 // A key as the PC keyboard BIOS reports it.
 
 #include <cstdint>
+#include <string_view>
 
 namespace kalbosh {
 
@@ -51,5 +52,10 @@ constexpr std::uint8_t altLetter(char upper) {
   return table[upper - 'A'];
 }
 }  // namespace scan
+
+// The texts pollKey and waitKey give for the keys the game knows by name: their character codes.
+namespace keyText {
+inline constexpr std::string_view enter = "\r", esc = "\x1b", backspace = "\b";
+}  // namespace keyText
 
 }  // namespace kalbosh

@@ -22,7 +22,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void checkState(const KeyDecoder& d) {
+void checkState(const KeyParser& d) {
   check(d.pending.size() <= kMaxSequenceBytes);
   check(decodeDeadline(d).has_value() == !d.pending.empty());
 }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // At the times the input chose.
   {
-    KeyDecoder d;
+    KeyParser d;
     d.kittyProtocol = kitty;
     std::vector<PcKey> keys;
     std::vector<std::string> replies;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // In one read, and in the same reads 1 ms apart: the same keys and replies.
   {
-    KeyDecoder whole, split;
+    KeyParser whole, split;
     whole.kittyProtocol = split.kittyProtocol = kitty;
     std::vector<PcKey> wholeKeys, splitKeys;
     std::vector<std::string> wholeReplies, splitReplies;

@@ -1,6 +1,7 @@
 #include "game/guess_field.h"
 
 #include "console/pc_colours.h"
+#include "console/pc_key.h"
 #include "game/upper_case.h"
 
 namespace kalbosh {
@@ -30,14 +31,14 @@ Text readGuess(TextConsole& console, float& row, float& column, const Text& prom
 
   for (;;) {
     const Text key = console.waitKey();
-    if (key == charText(13) && fieldText.size() == kGuessLength) return fieldText;
-    if (key == charText(27)) {
+    if (key == keyText::enter && fieldText.size() == kGuessLength) return fieldText;
+    if (key == keyText::esc) {
       console.setColours(kLightGrey, kBlack);
       console.clearScreen();
       console.printLine("Bye-bye!");
       console.narrate("Bye-bye!");
       console.endProgram();
-    } else if (key == charText(8)) {
+    } else if (key == keyText::backspace) {
       if (fieldText.empty()) {
         console.narrate("Backspace: the field is empty.");
       } else {
@@ -49,7 +50,7 @@ Text readGuess(TextConsole& console, float& row, float& column, const Text& prom
       console.narrate(upperCase(key));
     } else if (isLetter(key)) {
       console.narrate("The field is full: Enter makes the guess.");
-    } else if (key == charText(13)) {
+    } else if (key == keyText::enter) {
       console.narrate("Enter wants five letters.");
     }
     console.moveCursor(roundToInteger(row), roundToInteger(column));

@@ -1,6 +1,7 @@
 #include "shell/title_screen.h"
 
 #include "console/pc_colours.h"
+#include "console/pc_key.h"
 #include "shell/missing_file_handler.h"
 
 namespace kalbosh {
@@ -17,7 +18,6 @@ ShellState runStartUp(Program& program) {
 ShellState runTitleScreen(Program& program) {
   TextConsole& console = program.console;
   const Text faqMarker = charText(219);
-  const Text esc = charText(27);
   console.narrate(
       "Kalbosh, the title screen. F1: questions and answers. Esc: leave. Any other key: a new game.");
   for (;;) {
@@ -25,7 +25,7 @@ ShellState runTitleScreen(Program& program) {
     program.vars.titleKey = console.pollKey();
     const Text& key = program.vars.titleKey;
     if (key == faqMarker) return ShellState::faq;
-    if (key == esc) {
+    if (key == keyText::esc) {
       console.setColours(kBrightWhite, kBlack);
       console.clearScreen();
       console.printLine(" Bye-bye!");

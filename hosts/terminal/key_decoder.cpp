@@ -12,14 +12,14 @@ void toPcKeys(const std::vector<KeyStroke>& strokes, std::vector<PcKey>& keys) {
 
 }  // namespace
 
-void decodeBytes(KeyDecoder& d, std::string_view bytes, std::uint64_t nowMs, std::vector<PcKey>& keys,
+void decodeBytes(KeyParser& d, std::string_view bytes, std::uint64_t nowMs, std::vector<PcKey>& keys,
                  std::vector<std::string>* replies) {
   std::vector<KeyStroke> strokes;
   parseBytes(d, bytes, nowMs, strokes, replies);
   toPcKeys(strokes, keys);
 }
 
-void decodeTimeout(KeyDecoder& d, std::uint64_t nowMs, std::vector<PcKey>& keys) {
+void decodeTimeout(KeyParser& d, std::uint64_t nowMs, std::vector<PcKey>& keys) {
   std::vector<KeyStroke> strokes;
   parseTimeout(d, nowMs, strokes);
   toPcKeys(strokes, keys);

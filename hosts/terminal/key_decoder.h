@@ -2,6 +2,7 @@
 // Turns the bytes a terminal sends into PC keys: character codes and BIOS scan codes. The bytes
 // are parsed into key strokes (key_parser.h, which says what terminals it understands and how it
 // times out a lone Esc), and each stroke is given the PC's meaning (platform/keys/pc_key_map.h).
+// All it keeps between reads is the parser's state, a KeyParser.
 
 #include <cstdint>
 #include <optional>
@@ -14,18 +15,15 @@
 
 namespace kalbosh {
 
-// All the decoder keeps between reads is the parser's unfinished sequence.
-using KeyDecoder = KeyParser;
-
 // Decodes bytes that arrived at nowMs; complete keys are appended to keys. Complete terminal
 // replies that are not keys go to *replies as raw strings when replies is given, else are dropped.
-void decodeBytes(KeyDecoder&, std::string_view bytes, std::uint64_t nowMs, std::vector<PcKey>& keys,
+void decodeBytes(KeyParser&, std::string_view bytes, std::uint64_t nowMs, std::vector<PcKey>& keys,
                  std::vector<std::string>* replies = nullptr);
 
 // No bytes came by nowMs: a lone Esc (or an incomplete sequence) that waited past the timeout is resolved.
-void decodeTimeout(KeyDecoder&, std::uint64_t nowMs, std::vector<PcKey>& keys);
+void decodeTimeout(KeyParser&, std::uint64_t nowMs, std::vector<PcKey>& keys);
 
 // When decodeTimeout is due, if anything is pending.
-inline std::optional<std::uint64_t> decodeDeadline(const KeyDecoder& d) { return parseDeadline(d); }
+inline std::optional<std::uint64_t> decodeDeadline(const KeyParser& d) { return parseDeadline(d); }
 
 }  // namespace kalbosh

@@ -67,41 +67,53 @@ Key byteKey(unsigned char b) {
   }
 }
 
+// The well-formed UTF-8 sequences by their lead byte: how long, the lead's own bits of the code
+// point, and the range of the second byte, which shuts out overlong forms, the surrogates and
+// what lies past U+10FFFF. The bytes after the second are 80 to BF.
+struct Utf8Form {
+  unsigned char firstLead, lastLead;
+  std::size_t length;
+  unsigned char leadBits, low, high;
+};
+
+constexpr Utf8Form kUtf8Forms[] = {
+    {0xC2, 0xDF, 2, 0x1F, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0x0F, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x0F, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x0F, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x0F, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x07, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x07, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x07, 0x80, 0x8F},
+};
+
+const Utf8Form* utf8Form(unsigned char lead) {
+  for (const Utf8Form& form : kUtf8Forms)
+    if (lead >= form.firstLead && lead <= form.lastLead) return &form;
+  return nullptr;
+}
+
+bool continuesUtf8(const Utf8Form& form, std::size_t at, unsigned char b) {
+  return at == 1 ? b >= form.low && b <= form.high : b >= 0x80 && b <= 0xBF;
+}
+
 Step parseUtf8(std::string_view s, bool more) {
   const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length;
-  char32_t cp;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte; no overlong forms, no surrogates
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return dropped(1);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
+  const Utf8Form* form = utf8Form(lead);
+  if (!form) return dropped(1);
+  auto cp = static_cast<char32_t>(lead & form->leadBits);
+  for (std::size_t i = 1; i < form->length; ++i) {
     if (i == s.size()) return more ? needMore() : dropped(i);
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return dropped(i);
-    cp = (cp << 6) | (b & 0x3F);
+    if (!continuesUtf8(*form, i, b)) return dropped(i);
+    cp = (cp << 6) | (b & 0x3Fu);
   }
-  return keyed(length, textKey(cp));
+  return keyed(form->length, textKey(cp));
 }
 
 // The numbers of a CSI or SS3 sequence: parameters separated by ';', sub-parameters by ':'.
 struct Params {
   char marker = 0;  // a private marker '<' '=' '>' '?' before them
-  int count = 0;
+  std::size_t count = 0;
   bool valid = true;
   std::array<std::array<long, 3>, 4> values{};
 
-  long at(int i, int sub, long fallback) const {
+  long at(std::size_t i, std::size_t sub, long fallback) const {
     return i < count && i < 4 && values[i][sub] >= 0 ? values[i][sub] : fallback;
   }
 };
@@ -112,9 +124,9 @@ Params parseParams(std::string_view p) {
   if (!p.empty() && p[0] >= '<' && p[0] <= '?') r.marker = p[0], p.remove_prefix(1);
   if (p.empty()) return r;
   r.count = 1;
-  int sub = 0;
+  std::size_t sub = 0;
   for (char c : p) {
-    const int i = r.count - 1;
+    const std::size_t i = r.count - 1;
     if (c >= '0' && c <= '9') {
       if (i >= 4) continue;
       long& v = r.values[i][sub];
@@ -233,103 +245,135 @@ std::optional<Key> codeKey(long code, long shifted, unsigned mods) {
   return textKey(static_cast<char32_t>(useShifted ? shifted : code), mods);
 }
 
-Step csiStep(std::size_t length, const Params& p, std::string_view intermediates, char final) {
-  if (length > kMaxSequenceBytes || p.marker == '<') return dropped(length);  // '<': SGR mouse report
-  if (p.marker) return replied(length);
-  if (!intermediates.empty()) return final == 'y' ? replied(length) : dropped(length);
-  if (!p.valid) return dropped(length);
-  unsigned mods = modsOf(p.at(1, 0, 1));
-  const bool release = p.at(1, 1, 1) == 3;
-  std::optional<Key> key;
+// The keys only CSI has, by their last byte: rxvt sends Shift with the arrows this way.
+constexpr NumberedKey kCsiLetterKeys[] = {
+    {'Z', namedKey(KeyName::tab, kShift)},  {'a', namedKey(KeyName::up, kShift)},
+    {'b', namedKey(KeyName::down, kShift)}, {'c', namedKey(KeyName::right, kShift)},
+    {'d', namedKey(KeyName::left, kShift)},
+};
+
+std::optional<Key> withMods(std::optional<Key> key, unsigned mods) {
+  if (key) key->mods |= mods;
+  return key;
+}
+
+// rxvt marks its modifiers by the last byte instead of a parameter.
+unsigned rxvtMods(char final) {
   switch (final) {
-    case 'R':
-      // Also the cursor position report; xterm's modified F3 is the only key that looks like one.
-      if (p.count == 2 && p.at(0, 0, 1) == 1 && p.at(1, 0, 0) >= 2 && p.at(1, 0, 0) <= 16) {
-        key = functionKey(3);
-      } else if (p.count == 0) {
-        key = functionKey(3);
-      } else {
-        return replied(length);
-      }
-      break;
-    case 'Z':
-      key = namedKey(KeyName::tab, kShift);
-      break;
-    case 'a':
-      key = namedKey(KeyName::up, kShift);
-      break;  // rxvt's Shift with the arrows
-    case 'b':
-      key = namedKey(KeyName::down, kShift);
-      break;
-    case 'c':
-      if (p.count > 0) return replied(length);
-      key = namedKey(KeyName::right, kShift);
-      break;
-    case 'd':
-      key = namedKey(KeyName::left, kShift);
-      break;
+    case '^':
+      return kCtrl;
+    case '$':
+      return kShift;
+    case '@':
+      return kCtrl | kShift;
+    default:
+      return 0;
+  }
+}
+
+// CSI n ~ and rxvt's forms of it; xterm's modifyOtherKeys sends CSI 27;m;code ~.
+std::optional<Key> numberedCsiKey(const Params& p, char final, unsigned mods) {
+  const long n = p.at(0, 0, -1);
+  if (final == '~' && n == 27 && p.count >= 3) return codeKey(p.at(2, 0, -1), -1, mods);
+  return withMods(tildeKey(n), mods | rxvtMods(final));
+}
+
+// The key a CSI sequence stands for, with its modifiers; nothing when it stands for none.
+std::optional<Key> csiKey(const Params& p, char final) {
+  const unsigned mods = modsOf(p.at(1, 0, 1));
+  switch (final) {
     case '~':
     case '^':
     case '$':
-    case '@': {
-      const long n = p.at(0, 0, -1);
-      if (final == '~' && n == 27 && p.count >= 3) {  // xterm's modifyOtherKeys
-        key = codeKey(p.at(2, 0, -1), -1, mods);
-        mods = 0;
-        break;
-      }
-      key = tildeKey(n);
-      // rxvt marks its modifiers by the last byte instead of a parameter.
-      if (final == '^') mods |= kCtrl;
-      if (final == '$') mods |= kShift;
-      if (final == '@') mods |= kCtrl | kShift;
-      break;
-    }
+    case '@':
+      return numberedCsiKey(p, final, mods);
     case 'u':
-      key = codeKey(p.at(0, 0, -1), p.at(0, 1, -1), mods);
-      mods = 0;
-      break;
+      return codeKey(p.at(0, 0, -1), p.at(0, 1, -1), mods);
+    default:
+      // The rest, focus (I, O) and mouse (M, m) among them, is no key.
+      if (auto key = numbered(kCsiLetterKeys, final)) return withMods(key, mods);
+      return withMods(finalLetterKey(final), mods);
+  }
+}
+
+// CSI ... R is also the cursor position report; xterm's modified F3 is the only key that looks
+// like one.
+bool isF3(const Params& p) {
+  return p.count == 0 || (p.count == 2 && p.at(0, 0, 1) == 1 && p.at(1, 0, 0) >= 2 && p.at(1, 0, 0) <= 16);
+}
+
+bool isReplyFinal(const Params& p, char final) {
+  switch (final) {
+    case 'R':
+      return !isF3(p);
+    case 'c':
+      return p.count > 0;
     case 'n':
     case 't':
     case 'x':
     case 'y':
-      return replied(length);
+      return true;
     default:
-      key = finalLetterKey(final);
-      break;  // the rest, including focus (I, O) and mouse (M, m), is dropped
+      return false;
   }
+}
+
+// A CSI sequence that is no key stroke: a reply, or something dropped whole.
+std::optional<Step> csiNonKey(std::size_t length, const Params& p, std::string_view intermediates,
+                              char final) {
+  if (length > kMaxSequenceBytes || p.marker == '<') return dropped(length);  // '<': SGR mouse report
+  if (p.marker) return replied(length);
+  if (!intermediates.empty()) return final == 'y' ? replied(length) : dropped(length);
+  if (!p.valid) return dropped(length);
+  if (isReplyFinal(p, final)) return replied(length);
+  return std::nullopt;
+}
+
+Step csiStep(std::size_t length, const Params& p, std::string_view intermediates, char final) {
+  if (const std::optional<Step> other = csiNonKey(length, p, intermediates, final)) return *other;
+  std::optional<Key> key = csiKey(p, final);
   if (!key) return dropped(length);
-  key->mods |= mods;
-  key->release = release;
+  key->release = p.at(1, 1, 1) == 3;
   return keyed(length, *key);
 }
 
+// The Linux console's F1 to F5: CSI [ A to CSI [ E.
+Step linuxFunctionKey(std::string_view s, bool more) {
+  if (s.size() < 4) return more ? needMore() : dropped(3);
+  const char f = s[3];
+  if (f >= 'A' && f <= 'E') return keyed(4, functionKey(f - 'A' + 1));
+  return f >= 0x40 && f <= 0x7E ? dropped(4) : dropped(3);
+}
+
+// An X10 mouse report: three raw bytes follow CSI M.
+Step x10MouseReport(std::string_view s, bool more) {
+  if (s.size() < 6) return more ? needMore() : dropped(s.size());
+  return dropped(6);
+}
+
+// rxvt's Shift form CSI n $ ends in what is otherwise an intermediate byte; replies that use '$'
+// that way carry two parameters.
+bool isRxvtShift(std::string_view s, std::size_t at, const Params& p) {
+  return at < s.size() && s[at] == '$' && at < kMaxSequenceBytes && !p.marker && p.count == 1 && p.valid &&
+         p.at(0, 0, -1) >= 0;
+}
+
+std::size_t skipRange(std::string_view s, std::size_t at, char low, char high) {
+  while (at < s.size() && s[at] >= low && s[at] <= high) ++at;
+  return at;
+}
+
 Step parseCsi(std::string_view s, bool more) {
-  if (s[2] == '[') {  // the Linux console's F1 to F5: CSI [ A to CSI [ E
-    if (s.size() < 4) return more ? needMore() : dropped(3);
-    const char f = s[3];
-    if (f >= 'A' && f <= 'E') return keyed(4, functionKey(f - 'A' + 1));
-    return f >= 0x40 && f <= 0x7E ? dropped(4) : dropped(3);
-  }
-  if (s[2] == 'M') {  // an X10 mouse report: three raw bytes follow
-    if (s.size() < 6) return more ? needMore() : dropped(s.size());
-    return dropped(6);
-  }
-  std::size_t i = 2;
-  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-  const std::string_view parameters = s.substr(2, i - 2);
-  const Params p = parseParams(parameters);
-  // rxvt's Shift form CSI n $ ends in what is otherwise an intermediate byte; replies that
-  // use '$' that way carry two parameters.
-  if (i < s.size() && s[i] == '$' && i < kMaxSequenceBytes && !p.marker && p.count == 1 && p.valid &&
-      p.at(0, 0, -1) >= 0)
-    return csiStep(i + 1, p, {}, '$');
-  const std::size_t intermediatesStart = i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-  if (i == s.size()) return more ? needMore() : dropped(i);
-  const auto f = static_cast<unsigned char>(s[i]);
-  if (f < 0x40 || f > 0x7E) return i == 2 ? notSequence() : dropped(i);
-  return csiStep(i + 1, p, s.substr(intermediatesStart, i - intermediatesStart), static_cast<char>(f));
+  if (s[2] == '[') return linuxFunctionKey(s, more);
+  if (s[2] == 'M') return x10MouseReport(s, more);
+  const std::size_t parametersEnd = skipRange(s, 2, 0x30, 0x3F);
+  const Params p = parseParams(s.substr(2, parametersEnd - 2));
+  if (isRxvtShift(s, parametersEnd, p)) return csiStep(parametersEnd + 1, p, {}, '$');
+  const std::size_t finalAt = skipRange(s, parametersEnd, 0x20, 0x2F);
+  if (finalAt == s.size()) return more ? needMore() : dropped(finalAt);
+  const auto f = static_cast<unsigned char>(s[finalAt]);
+  if (f < 0x40 || f > 0x7E) return finalAt == 2 ? notSequence() : dropped(finalAt);
+  return csiStep(finalAt + 1, p, s.substr(parametersEnd, finalAt - parametersEnd), static_cast<char>(f));
 }
 
 // The keys only SS3 has: the keypad in application mode, and rxvt's Ctrl with the arrows.
@@ -347,7 +391,7 @@ std::optional<Key> ss3Key(char f) {
   if (auto k = finalLetterKey(f); k && f != 'G') return k;
   if (auto k = numbered(kSs3Keys, f)) return k;
   static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j to SS3 y
-  if (f >= 'j' && f <= 'y') return textKey(static_cast<char32_t>(keypad[f - 'j']));
+  if (f >= 'j' && f <= 'y') return textKey(static_cast<char32_t>(keypad[static_cast<std::size_t>(f - 'j')]));
   return std::nullopt;
 }
 

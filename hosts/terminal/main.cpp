@@ -176,16 +176,14 @@ int usage(const std::string& problem) {
   std::_Exit(128 + sig);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Choices choices;
+// The choices of the environment and the command line, taken into `choices`; the status to end
+// with at once when they are wrong or ask for the version only.
+std::optional<int> takeChoices(Choices& choices, const std::vector<kalbosh::CommandLineOption>& options,
+                               const std::vector<std::string>& arguments) {
   if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound)
     if (auto wrong = chooseSound(choices, sound, std::string("KALBOSH_SOUND=") + sound))
       return usage("KALBOSH_SOUND: " + *wrong);
-  const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
-  const kalbosh::ParsedCommandLine line =
-      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  const kalbosh::ParsedCommandLine line = kalbosh::parseCommandLine(arguments, options);
   if (line.error) return usage(*line.error);
   if (!line.operands.empty())
     return usage("unexpected argument " + kalbosh::quotedText(line.operands.front()));
@@ -193,16 +191,32 @@ int main(int argc, char** argv) {
     std::printf("kalbosh %s\n", kalbosh::projectVersion());
     return 0;
   }
-  const kalbosh::Charset charset = kalbosh::localeCharset();
-  if (choices.help) {
-    printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
-    return 0;
-  }
-  if (auto reason = kalbosh::TerminalSession::unusableReason()) {
-    std::fprintf(stderr, "kalbosh: %s; run it in a terminal\n", kalbosh::escapedControls(*reason).c_str());
+  return std::nullopt;
+}
+
+int refuseTheTerminal(const std::string& reason) {
+  std::fprintf(stderr, "kalbosh: %s; run it in a terminal\n", kalbosh::escapedControls(reason).c_str());
+  return 1;
+}
+
+// The shell run to the program's end: 0, or 1 with the error that ended it.
+int runToTheEnd(kalbosh::TextConsole& console) {
+  try {
+    kalbosh::runShell(console);
+  } catch (const kalbosh::ProgramEnd& end) {
+    if (int sig = kalbosh::pendingTermination()) dieOf(sig);  // came during the hand-back
+    if (!end.error) return 0;
+    // The terminal is back by now, so the line stays below the final page.
+    std::fprintf(stderr, "kalbosh: %s\n",
+                 kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
     return 1;
   }
+  return 0;
+}
 
+// The game on the terminal, which is given back however the game ends: the status, or death of
+// the signal that ended it.
+int play(const Choices& choices, const kalbosh::Charset& charset) {
   std::set_terminate([] {
     kalbosh::emergencyRestore();
     std::abort();
@@ -219,16 +233,7 @@ int main(int argc, char** argv) {
   try {
     session.open();
     kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
-    try {
-      kalbosh::runShell(console);
-    } catch (const kalbosh::ProgramEnd& end) {
-      if (int sig = kalbosh::pendingTermination()) dieOf(sig);  // came during the hand-back
-      if (!end.error) return 0;
-      // The terminal is back by now, so the line stays below the final page.
-      std::fprintf(stderr, "kalbosh: %s\n",
-                   kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
-      return 1;
-    }
+    return runToTheEnd(console);
   } catch (const kalbosh::TerminalSignalled& s) {
     // An interrupt (Ctrl-C) leaves the page as it stood, as the program's own end does.
     session.restore(s.signal == SIGINT ? session.lastView() : nullptr);
@@ -241,5 +246,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kalbosh: %s\n", kalbosh::escapedControls(e.what()).c_str());
     return 1;
   }
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Choices choices;
+  const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
+  if (const std::optional<int> status =
+          takeChoices(choices, options, std::vector<std::string>(argv + 1, argv + argc)))
+    return *status;
+  const kalbosh::Charset charset = kalbosh::localeCharset();
+  if (choices.help) {
+    printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
+    return 0;
+  }
+  if (const auto reason = kalbosh::TerminalSession::unusableReason()) return refuseTheTerminal(*reason);
+  return play(choices, charset);
 }

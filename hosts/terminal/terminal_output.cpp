@@ -49,7 +49,7 @@ WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (n < 0 && wouldBlock(errno)) {
       if (saidWritable && chunk > kSmallestWrite) {
         chunk = std::max(kSmallestWrite, chunk / 2);
         continue;
@@ -88,7 +88,7 @@ std::size_t writeWithin(int fd, const char* data, std::size_t size, int deadline
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // gone: nothing more to do
+    if (n == 0 || !wouldBlock(errno)) break;  // gone: nothing more to do
     if (chunk > kSmallestWrite) {
       chunk = std::max(kSmallestWrite, chunk / 2);
       continue;

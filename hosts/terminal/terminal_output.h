@@ -3,6 +3,7 @@
 // signals and keys are still served; the hand-back never waits longer than a short deadline,
 // so that nothing can keep the program from ending.
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -22,6 +23,15 @@ struct WriteWait {
 // Writes all of `bytes` to fd. `interrupted` when `stop` says so; `gone` on a hang-up, EIO or
 // EPIPE. A terminal that is only slow (EAGAIN) is waited for, without limit.
 WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait = {});
+
+// A read or write that would have waited (EAGAIN; EWOULDBLOCK, which is the same code on Linux).
+constexpr bool wouldBlock(int error) {
+#if EWOULDBLOCK == EAGAIN
+  return error == EAGAIN;
+#else
+  return error == EAGAIN || error == EWOULDBLOCK;
+#endif
+}
 
 // How long a hand-back may wait for the terminal before it gives up on the rest.
 inline constexpr int kRestoreDeadlineMs = 300;

@@ -125,11 +125,7 @@ void TerminalSession::open() {
 
 void TerminalSession::startUpQueries() {
   const TerminalAnswers answers = askTerminal();
-  if (chosenColours_)
-    colourChoice_ = {*chosenColours_, "chosen with --colours"};
-  else
-    colourChoice_ = chooseColours(currentEnvironment(), answers);
-  style_.colours = colourChoice_.strategy;
+  style_.colours = chosenColours_ ? *chosenColours_ : chooseColours(currentEnvironment(), answers).strategy;
   if (answers.kitty) {
     decoder_.kittyProtocol = true;
     send(kKittyPush);
@@ -198,7 +194,7 @@ void TerminalSession::readInput() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && wouldBlock(errno)) return;
     throw TerminalGone{};  // end of input or an error: the terminal has hung up
   }
 }
@@ -237,8 +233,9 @@ void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
       if (now >= deadlineNs) return;
       continue;
     }
-    timespec timeout{static_cast<time_t>((wake - now) / 1'000'000'000),
-                     static_cast<long>((wake - now) % 1'000'000'000)};
+    timespec timeout{};
+    timeout.tv_sec = (wake - now) / 1'000'000'000;
+    timeout.tv_nsec = (wake - now) % 1'000'000'000;
     pollfd p[2] = {{in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
     int r = ppoll(p, 2, &timeout, nullptr);
     if (r < 0) {

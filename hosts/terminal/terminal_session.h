@@ -50,8 +50,6 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void useGlyphs(GlyphSet glyphs) { style_.glyphs = glyphs; }
   // Raw mode, alternate screen, the queries, the choice of colour strategy.
   void open();
-  // The step of the colour ladder taken, and why; known once open() has asked the terminal.
-  const ColourChoice& colourChoice() const { return colourChoice_; }
   // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
   void restore(const ScreenView* finalView);
 
@@ -102,11 +100,10 @@ class TerminalSession final : public Display, public KeySource, public Host {
   bool opened_ = false, restored_ = false;
   TerminalStyle style_;
   std::optional<ColourStrategy> chosenColours_;
-  ColourChoice colourChoice_;
   bool linuxConsole_ = false;
   int rows_ = 0, columns_ = 0;
 
-  KeyDecoder decoder_;
+  KeyParser decoder_;
   // Keys read and not yet handed over, each with the moment it was read; those read up to
   // deliverNs_ are handed over at the next collect.
   struct ReadKey {

@@ -28,7 +28,7 @@ constexpr std::uint64_t kLater = 1'000'000;  // long after any timeout
 
 // Feeds the bytes as one read and lets every timeout pass.
 Keys decodeAll(const std::string& bytes, bool kitty = false) {
-  KeyDecoder d;
+  KeyParser d;
   d.kittyProtocol = kitty;
   Keys keys;
   decodeBytes(d, bytes, 0, keys);
@@ -283,7 +283,7 @@ TEST_P(RealSequence, DecodesTheSameSplitAnywhere) {
   const std::size_t n = c.bytes.size();
   for (std::size_t i = 1; i < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
-      KeyDecoder d;
+      KeyParser d;
       Keys keys;
       decodeBytes(d, c.bytes.substr(0, i), 0, keys);
       decodeBytes(d, c.bytes.substr(i, j - i), 1, keys);
@@ -296,7 +296,7 @@ TEST_P(RealSequence, DecodesTheSameSplitAnywhere) {
 
 TEST_P(RealSequence, DecodesTheSameByteByByte) {
   const Case& c = GetParam();
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   for (std::size_t i = 0; i < c.bytes.size(); ++i) decodeBytes(d, c.bytes.substr(i, 1), i, keys);
   decodeTimeout(d, kLater, keys);
@@ -349,7 +349,7 @@ TEST(KeyDecoder, KeysInOneReadComeInOrder) {
 // Esc alone against Esc as the start of something.
 
 TEST(EscTimeout, LoneEscIsEscOnceTheTimeoutHasPassed) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC, 100, keys);
   EXPECT_TRUE(keys.empty());
@@ -363,7 +363,7 @@ TEST(EscTimeout, LoneEscIsEscOnceTheTimeoutHasPassed) {
 }
 
 TEST(EscTimeout, EscFollowedInTimeByALetterIsAltWithIt) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC, 0, keys);
   decodeBytes(d, "x", kEscapeTimeoutMs - 1, keys);
@@ -371,7 +371,7 @@ TEST(EscTimeout, EscFollowedInTimeByALetterIsAltWithIt) {
 }
 
 TEST(EscTimeout, BytesAfterTheTimeoutResolveTheEscFirstEvenWithoutATimeoutCall) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC, 0, keys);
   decodeBytes(d, "x", kEscapeTimeoutMs, keys);
@@ -382,14 +382,14 @@ TEST(EscTimeout, AnIntroducerAloneIsAltWithIt) {
   EXPECT_EQ(decodeAll(ESC "O"), Keys{ext(scan::altLetter('O'))});
   EXPECT_EQ(decodeAll(ESC "P"), Keys{ext(scan::altLetter('P'))});
   EXPECT_EQ(decodeAll(ESC "["), Keys{noCode});
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC "O", 0, keys);
   EXPECT_EQ(decodeDeadline(d), kEscapeTimeoutMs);
 }
 
 TEST(EscTimeout, AnUnfinishedSequenceWaitsLongerAndEndsWhenItsRestComes) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC "[1", 0, keys);
   decodeBytes(d, ";", kSequenceTimeoutMs - 1, keys);
@@ -400,7 +400,7 @@ TEST(EscTimeout, AnUnfinishedSequenceWaitsLongerAndEndsWhenItsRestComes) {
 }
 
 TEST(EscTimeout, AnUnfinishedSequenceIsDroppedAtItsTimeout) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   decodeBytes(d, ESC "[1;5", 0, keys);
   decodeTimeout(d, kSequenceTimeoutMs, keys);
@@ -411,7 +411,7 @@ TEST(EscTimeout, AnUnfinishedSequenceIsDroppedAtItsTimeout) {
 }
 
 TEST(EscTimeout, WithTheKittyProtocolEscComesAtOnceAndIsNeverAlt) {
-  KeyDecoder d;
+  KeyParser d;
   d.kittyProtocol = true;
   Keys keys;
   decodeBytes(d, ESC "[27u", 0, keys);
@@ -435,7 +435,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   for (const std::string& u : unknown) {
     EXPECT_EQ(decodeAll(u + "x"), Keys{ch('x')}) << u.substr(1);
     for (std::size_t i = 1; i < u.size(); ++i) {
-      KeyDecoder d;
+      KeyParser d;
       Keys keys;
       decodeBytes(d, u.substr(0, i), 0, keys);
       decodeBytes(d, u.substr(i) + "x", 1, keys);
@@ -464,7 +464,7 @@ struct Decoded {
 
 Decoded decodeWithReplies(const std::string& bytes, std::size_t split = 0) {
   Decoded r;
-  KeyDecoder d;
+  KeyParser d;
   decodeBytes(d, bytes.substr(0, split), 0, r.keys, &r.replies);
   decodeBytes(d, bytes.substr(split), 1, r.keys, &r.replies);
   decodeTimeout(d, kLater, r.keys);
@@ -503,7 +503,7 @@ TEST(KeyDecoder, AReplyCutShortByAKeyGivesTheKeyAndNoReply) {
 }
 
 TEST(KeyDecoder, AnOverlongReplyIsDroppedWholeAndPendingStaysBounded) {
-  KeyDecoder d;
+  KeyParser d;
   Keys keys;
   std::vector<std::string> replies;
   decodeBytes(d, ESC "]4;1;", 0, keys, &replies);
@@ -576,7 +576,7 @@ TEST(KeyDecoderRobustness, RandomStreamsGiveOnlyPcKeysAndPendingStaysBounded) {
   Random r{20240601};
   for (int round = 0; round < 600; ++round) {
     const std::string s = randomStream(r);
-    KeyDecoder d;
+    KeyParser d;
     d.kittyProtocol = r.below(4) == 0;
     Keys keys;
     std::vector<std::string> replies;
@@ -603,7 +603,7 @@ TEST(KeyDecoderRobustness, RandomStreamsDecodeTheSameInOneReadAndInMany) {
   for (int round = 0; round < 250; ++round) {
     const std::string s = randomStream(r);
     const bool kitty = r.below(4) == 0;
-    KeyDecoder whole, split;
+    KeyParser whole, split;
     whole.kittyProtocol = split.kittyProtocol = kitty;
     Decoded one, many;
     decodeBytes(whole, s, 0, one.keys, &one.replies);
@@ -624,7 +624,7 @@ TEST(KeyDecoderRobustness, RandomStreamsDecodeTheSameInOneReadAndInMany) {
 TEST(KeyDecoderRobustness, ManySequencesInARowCutAtRandomGiveTheirKeys) {
   std::vector<const Case*> complete;  // those that need no timeout, so that a neighbour cannot join them
   for (const Case& c : realSequences()) {
-    KeyDecoder d;
+    KeyParser d;
     Keys keys;
     decodeBytes(d, c.bytes, 0, keys);
     if (d.pending.empty()) complete.push_back(&c);
@@ -639,7 +639,7 @@ TEST(KeyDecoderRobustness, ManySequencesInARowCutAtRandomGiveTheirKeys) {
       bytes += c.bytes;
       expected.insert(expected.end(), c.keys.begin(), c.keys.end());
     }
-    KeyDecoder d;
+    KeyParser d;
     Keys keys;
     std::uint64_t now = 0;
     for (std::size_t at = 0; at < bytes.size();) {

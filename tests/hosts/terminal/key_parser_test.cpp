@@ -125,6 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
              {named(KeyName::enter), character('='), character('1'), character('+')}},
         Case{"konsole", ESC "O2P" ESC "O5A", {function(1, shift), named(KeyName::up, ctrl)}}));
 
+// Only the well-formed UTF-8 sequences are characters: an overlong form (a character in more bytes
+// than it needs, "A" as E0 81 81, say), a surrogate or a code point past U+10FFFF types nothing.
+struct Utf8Case {
+  const char* what;
+  std::string bytes;
+  Strokes strokes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Utf8Case& c) { return os << c.what; }
+
+class Utf8Form : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Form, OnlyTheShortestFormOfACharacterTypesIt) {
+  Strokes expected = GetParam().strokes;
+  expected.push_back(character('z'));  // what follows is untouched
+  EXPECT_EQ(parseAll(GetParam().bytes + "z"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Utf8Form,
+    ::testing::Values(Utf8Case{"2-byte overlong A", "\xc1\x81", {}},
+                      Utf8Case{"2-byte overlong NUL", "\xc0\x80", {}},
+                      Utf8Case{"first 2-byte", "\xc2\x80", {character(0x80)}},
+                      Utf8Case{"3-byte overlong A", "\xe0\x81\x81", {}},
+                      Utf8Case{"3-byte overlong NUL", "\xe0\x80\x80", {}},
+                      Utf8Case{"last 3-byte overlong", "\xe0\x9f\xbf", {}},
+                      Utf8Case{"first 3-byte", "\xe0\xa0\x80", {character(0x800)}},
+                      Utf8Case{"4-byte overlong A", "\xf0\x80\x81\x81", {}},
+                      Utf8Case{"last 4-byte overlong", "\xf0\x8f\xbf\xbf", {}},
+                      Utf8Case{"first 4-byte", "\xf0\x90\x80\x80", {character(0x10000)}},
+                      Utf8Case{"last before the surrogates", "\xed\x9f\xbf", {character(0xD7FF)}},
+                      Utf8Case{"first surrogate", "\xed\xa0\x80", {}},
+                      Utf8Case{"last surrogate", "\xed\xbf\xbf", {}},
+                      Utf8Case{"first after the surrogates", "\xee\x80\x80", {character(0xE000)}},
+                      Utf8Case{"last code point", "\xf4\x8f\xbf\xbf", {character(0x10FFFF)}},
+                      Utf8Case{"past the last code point", "\xf4\x90\x80\x80", {}},
+                      Utf8Case{"no lead byte", "\xf5\x80\x80\x80", {}}));
+
 TEST(KeyParser, ALoneEscIsTheEscKeyOnlyAfterItsTimeout) {
   KeyParser p;
   Strokes strokes;
