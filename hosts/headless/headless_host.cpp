@@ -1,6 +1,9 @@
 #include "hosts/headless/headless_host.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -14,6 +17,47 @@ namespace kalbosh {
 namespace {
 
 constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
+// A change of the timeline as the spool keeps it: its time and divisor, little-endian.
+constexpr std::size_t kChangeBytes = 10;
+
+void appendText(Spool& spool, const std::string& text) { spool.append(text.data(), text.size()); }
+
+// A line of `tones` into the spool, "WORD N N N" as it prints it, without a string for it: a run
+// makes thousands a game.
+void appendToneLine(Spool& spool, std::string_view word, std::initializer_list<std::uint64_t> numbers) {
+  char line[64];
+  char* at = std::copy(word.begin(), word.end(), line);
+  for (const std::uint64_t n : numbers) {
+    *at++ = ' ';
+    at = std::to_chars(at, line + sizeof line, n).ptr;
+  }
+  *at++ = '\n';
+  spool.append(line, static_cast<std::size_t>(at - line));
+}
+
+void appendChange(Spool& spool, SpeakerChange change) {
+  unsigned char bytes[kChangeBytes];
+  for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(change.at >> (8 * i));
+  bytes[8] = static_cast<unsigned char>(change.divisor & 0xFF);
+  bytes[9] = static_cast<unsigned char>(change.divisor >> 8);
+  spool.append(bytes, kChangeBytes);
+}
+
+SpeakerChange changeFrom(const char* bytes) {
+  auto byte = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  SpeakerChange change;
+  for (std::size_t i = 0; i < 8; ++i) change.at |= Cycles{byte(i)} << (8 * i);
+  change.divisor = static_cast<std::uint16_t>(byte(8) | byte(9) << 8);
+  return change;
+}
+
+// Every byte of `spool` to `out`.
+void copy(const Spool& spool, std::ostream& out) {
+  Spool::Reader reader(spool);
+  char piece[8192];
+  while (const std::size_t n = reader.read(piece, sizeof piece))
+    out.write(piece, static_cast<std::streamsize>(n));
+}
 
 class ListFeed final : public ScriptFeed {
  public:
@@ -56,7 +100,7 @@ void HeadlessHost::present(const ScreenView& view, Cycles now) {
 }
 
 void HeadlessHost::say(std::string_view words) {
-  if (narrationAhead()) said_.emplace_back(words);
+  if (narrationAhead()) appendText(said_, "said " + std::string(words) + '\n');
 }
 
 const ScriptCommand* HeadlessHost::upcoming() {
@@ -80,13 +124,26 @@ void HeadlessHost::collect(Cycles, std::vector<PcKey>& out) {
 }
 
 void HeadlessHost::toneStarted(Cycles at, std::uint16_t divisor, std::uint16_t length) {
-  if (tonesAhead()) toneLog_.push_back({at, divisor, length, false});
-  if (outlook_.sound) timeline_.push_back({at, divisor});
+  if (tonesAhead()) appendToneLine(toneLog_, "tone", {at / kPlayerTickCycles, length, divisor});
+  if (outlook_.sound) appendChange(timeline_, {at, divisor});
 }
 
 void HeadlessHost::stopped(Cycles at, bool cut) {
-  if (cut && tonesAhead()) toneLog_.push_back({at, 0, 0, true});
-  if (outlook_.sound) timeline_.push_back({at, 0});
+  if (cut && tonesAhead()) appendToneLine(toneLog_, "stop", {at / kPlayerTickCycles});
+  if (outlook_.sound) appendChange(timeline_, {at, 0});
+}
+
+void HeadlessHost::replayTimeline(const std::function<void(SpeakerChange)>& take) const {
+  Spool::Reader reader(timeline_);
+  char piece[kChangeBytes * 512];
+  std::size_t have = 0;
+  while (const std::size_t n = reader.read(piece + have, sizeof piece - have)) {
+    have += n;
+    const std::size_t whole = have - have % kChangeBytes;
+    for (std::size_t at = 0; at < whole; at += kChangeBytes) take(changeFrom(piece + at));
+    std::memmove(piece, piece + whole, have - whole);
+    have -= whole;
+  }
 }
 
 // Runs every command that is due at `now`; stops at an idle until the program asks for a key.
@@ -187,20 +244,13 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
       break;
     }
     case ScriptCommand::Kind::tones:
-      for (const ToneRecord& t : toneLog_) {
-        if (t.stop)
-          out_ << "stop " << t.at / kPlayerTickCycles << '\n';
-        else
-          out_ << "tone " << t.at / kPlayerTickCycles << ' ' << t.length << ' ' << t.divisor << '\n';
-      }
+      copy(toneLog_, out_);
       toneLog_.clear();
-      if (!tonesAhead()) toneLog_.shrink_to_fit();
       break;
     case ScriptCommand::Kind::narration:
       out_ << "narration\n";
-      for (const std::string& words : said_) out_ << "said " << words << '\n';
+      copy(said_, out_);
       said_.clear();
-      if (!narrationAhead()) said_.shrink_to_fit();
       break;
     case ScriptCommand::Kind::sound:
       sounds_.push_back(cmd);  // the runner writes the sound when the run ends

@@ -2,6 +2,7 @@
 // The ports of a headless run: the script plays the keyboard and the clock, the speaker and
 // the display are recorded, and nothing is paced.
 
+#include <functional>
 #include <iosfwd>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "console/text_console.h"
 #include "hosts/headless/script.h"
+#include "hosts/headless/spool.h"
 #include "platform/audio/speaker_timeline.h"
 #include "platform/comfort/comfort_view.h"
 
@@ -30,7 +32,9 @@ class ScriptFeed {
 
 // What the host knows of the script ahead of it, for what it must keep: the tones while a
 // `tones` is still to come, the narration while a `narration` is, the speaker's timeline if a
-// `sound` comes at all. A script read once, as it comes, may hold any of them anywhere.
+// `sound` comes at all. A script read once, as it comes, may hold any of them anywhere: then all
+// three are kept, on disk past a few kilobytes (hosts/headless/spool.h), and the memory of a
+// long run stays flat either way.
 struct ScriptOutlook {
   int lastTonesLine = std::numeric_limits<int>::max();  // 0 for none
   int lastNarrationLine = std::numeric_limits<int>::max();
@@ -66,7 +70,8 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
 
   // After the program has ended: the rest of the script runs against the final state.
   void finishAfterEnd();
-  const SpeakerTimeline& timeline() const { return timeline_; }
+  // The speaker's changes over the whole run, in order, when a `sound` was to be expected.
+  void replayTimeline(const std::function<void(SpeakerChange)>& take) const;
   // Files the script asked for that could not be written, each with its line and reason.
   const std::vector<std::string>& fileErrors() const { return fileErrors_; }
   // The `sound` commands met, for the runner to write when the run ends.
@@ -95,17 +100,12 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   std::ostream& out_;
   const TextConsole* console_ = nullptr;
   std::vector<PcKey> pendingKeys_;
-  // A tone started, or a stop that cut one, for the next `tones` to print.
-  struct ToneRecord {
-    Cycles at;
-    std::uint16_t divisor, length;
-    bool stop;  // a stop that cut a tone
-  };
-  // Kept only while a `tones` is still ahead, and the timeline only for a `sound`, so that a long
-  // script that asks for neither runs in flat memory.
-  std::vector<ToneRecord> toneLog_;
-  SpeakerTimeline timeline_;
-  std::vector<std::string> said_;
+  // What the next `tones` prints (each tone started, and each stop that cut one) and what the
+  // next `narration` prints, as they will print it; kept only while such a command may still
+  // come. The timeline only for a `sound`.
+  Spool toneLog_;
+  Spool said_;
+  Spool timeline_;
   ComfortView comfort_;
   std::optional<TimeOfDay> heldTime_;
   std::vector<std::string> fileErrors_;

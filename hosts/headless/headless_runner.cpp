@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_runner.h"
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -95,7 +96,10 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
   for (const std::string& error : host.fileErrors()) err << "kalbosh-headless: " << error << '\n';
   for (const ScriptCommand& sound : host.soundCommands()) {
     std::string error;
-    if (!writeSpeakerWav(sound.file, host.timeline(), console.now(), error)) {
+    const SpeakerReplay timeline = [&host](const std::function<void(SpeakerChange)>& take) {
+      host.replayTimeline(take);
+    };
+    if (!writeSpeakerWav(sound.file, timeline, console.now(), error)) {
       err << "kalbosh-headless: line " << sound.line << ": " << error << '\n';
       return 1;
     }

@@ -19,7 +19,8 @@ class ScriptSource;
 // script asks for cannot be written; 2 (with a message on err naming the line, or `name` and
 // the reason) for a script that cannot be read. A script that can be read twice (a file) is read
 // whole first, and then nothing runs when it cannot be; one that comes through a pipe runs up to
-// the line that cannot. Either way the script is read a line at a time, in flat memory.
+// the line that cannot. Either way the script is read a line at a time, and what a later command
+// may still need is kept in flat memory (hosts/headless/headless_host.h).
 // `comfort` changes only what `png` writes. Given `builtInPictures`, the pictures are read from
 // them instead of `directory`, which then only names them in an error.
 int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err,

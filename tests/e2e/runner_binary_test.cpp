@@ -56,22 +56,42 @@ TEST_F(HeadlessProgram, AnUnreadableScriptExitsWith2) {
   EXPECT_EQ(runIn(dir.path(), bin + " no-such-script.txt 2>stderr").status, 2);
 }
 
-// Through a pipe the runner cannot read ahead, so it keeps every tone and the whole timeline in
-// case a `tones` or a `sound` comes: what it prints and the sound it writes are the same.
-TEST(HeadlessPipe, AScriptThroughAPipeGivesWhatTheSameFileGives) {
+// Through a pipe the runner cannot read ahead, so it keeps every tone, the narration and the
+// whole timeline in case a `tones`, a `narration` or a `sound` comes, past a few kilobytes in a
+// temporary file: what it prints and the sound it writes are the same as from the file.
+void expectPipeGivesWhatFileGives(const std::string& scriptPath, const std::string& wavName) {
   TempDir dir;
-  const std::string script = testing::quoted(KALBOSH_SOURCE_DIR "/tests/corpus/lost_game.script");
+  const std::string script = testing::quoted(scriptPath);
   const std::string run =
       testing::quoted(KALBOSH_HEADLESS_BIN) + " --pictures " + testing::quoted(KALBOSH_PICTURE_DIR);
-  const CommandOutcome fromFile = runIn(dir.path(), run + " " + script + " && mv lost_game.wav file.wav");
+  const CommandOutcome fromFile = runIn(dir.path(), run + " " + script + " && mv " + wavName + " file.wav");
   const CommandOutcome fromPipe = runIn(dir.path(), "cat " + script + " | " + run + " -");
   ASSERT_EQ(fromFile.status, 0);
   ASSERT_EQ(fromPipe.status, 0);
   EXPECT_NE(fromFile.out.find("tone "), std::string::npos);
-  EXPECT_EQ(fromPipe.out, fromFile.out);
+  EXPECT_TRUE(fromPipe.out == fromFile.out) << "the outputs differ";
   const std::string wav = readFile(dir / "file.wav");
   EXPECT_GT(wav.size(), 100'000u);
-  EXPECT_TRUE(readFile(dir / "lost_game.wav") == wav) << "the sounds differ";
+  EXPECT_TRUE(readFile(dir / wavName) == wav) << "the sounds differ";
+}
+
+TEST(HeadlessPipe, AScriptThroughAPipeGivesWhatTheSameFileGives) {
+  expectPipeGivesWhatFileGives(KALBOSH_SOURCE_DIR "/tests/corpus/lost_game.script", "lost_game.wav");
+}
+
+// Four lost games make hundreds of kilobytes of tones and timeline, more than is kept in memory:
+// `tones` after the first prints that game's, the last `tones` the three others', `narration`
+// everything said since the start.
+TEST(HeadlessPipe, ALongScriptThroughAPipeGivesWhatTheSameFileGives) {
+  TempDir dir;
+  std::string script = "clock 12:00:00.50\nidle\nkey Enter\nidle\n";
+  for (int game = 0; game < 4; ++game) {
+    for (int guess = 0; guess < 6; ++guess) script += "type qqqqq\nkey Enter\nidle\n";
+    if (game == 0) script += "tones\n";
+  }
+  script += "tones\nnarration\nsound long.wav\n";
+  std::ofstream(dir / "long.script") << script;
+  expectPipeGivesWhatFileGives((dir / "long.script").string(), "long.wav");
 }
 
 }  // namespace
