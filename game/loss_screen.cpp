@@ -52,7 +52,9 @@ ShellState runLossScreen(Program& program) {
   console.clearScreen();
   console.setPageSize();
   showMessage(console, secretWord);
-  console.narrate("Sorry, you didn't guess the word. The word was " + secretWord + ".");
+  // No key is awaited, and keys pressed meanwhile wait for the next game.
+  console.narrate("Sorry, you didn't guess the word. The word was " + secretWord +
+                  ". A new game starts by itself in a few seconds.");
   console.moveCursor(1, 1);
   scatterWord(console, secretWord);
   fallingSweep(console);

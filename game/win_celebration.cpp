@@ -134,7 +134,7 @@ ShellState waitAtPrompt(Program& program) {
     program.vars.keyText = console.pollKey();
     console.setPaletteEntry(0, 0);
     if (!program.vars.keyText.empty()) return ShellState::newGame;
-    if (!told) console.narrate("Winner! Press any key to go back.");
+    if (!told) console.narrate("Winner! Press any key for a new game.");
     console.setColours(kYellow + kBlinking, kBlue);  // set again on every pass
     console.moveCursor(18, 28);
     console.printLine(kPrompt);
@@ -145,7 +145,9 @@ ShellState waitAtPrompt(Program& program) {
 }  // namespace
 
 ShellState runWinCelebration(Program& program) {
-  program.console.narrate("You won! The word was " + program.vars.game.secretWord + ".");
+  // A key pressed during the celebration is kept and ends it at the prompt: a key does it now.
+  program.console.narrate("You won! The word was " + program.vars.game.secretWord +
+                          ". Press any key for a new game.");
   flashRow(program);
   playFrames(program);
   raiseBanner(program);

@@ -93,7 +93,10 @@ TEST_F(Narration, EveryRowIsToldAsItsColoursShowItAndTheLossNamesTheWord) {
   EXPECT_TRUE(
       contains(said, "Row 6: T wrong place, R wrong place, I right place, S wrong place, H wrong place."))
       << listed(said);
-  EXPECT_TRUE(contains(said, "Sorry, you didn't guess the word. The word was SHIRT.")) << listed(said);
+  EXPECT_TRUE(contains(
+      said,
+      "Sorry, you didn't guess the word. The word was SHIRT. A new game starts by itself in a few seconds."))
+      << listed(said);
 }
 
 TEST_F(Narration, BackspaceSaysWhichLetterWentAndAnEmptyFieldSaysSo) {
@@ -119,10 +122,10 @@ TEST_F(Narration, AWinIsToldWithTheWordAndThePrompt) {
   EXPECT_TRUE(
       contains(said, "Row 1: S right place, H right place, I right place, R right place, T right place."))
       << listed(said);
-  EXPECT_TRUE(contains(said, "You won! The word was SHIRT.")) << listed(said);
-  EXPECT_TRUE(contains(said, "Winner! Press any key to go back.")) << listed(said);
+  EXPECT_TRUE(contains(said, "You won! The word was SHIRT. Press any key for a new game.")) << listed(said);
+  EXPECT_TRUE(contains(said, "Winner! Press any key for a new game.")) << listed(said);
   // Told once, though the prompt is drawn again on every pass.
-  EXPECT_EQ(std::count(said.begin(), said.end(), "Winner! Press any key to go back."), 1);
+  EXPECT_EQ(std::count(said.begin(), said.end(), "Winner! Press any key for a new game."), 1);
 }
 
 TEST_F(Narration, TheScreensAreNamedWhenTheyAppear) {

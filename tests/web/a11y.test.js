@@ -10,11 +10,13 @@ const { clock, siteAndBrowser, runHeadlessWriting, decodePng } = require('./supp
 
 const env = siteAndBrowser();
 
-async function openSite({ reducedMotion = false, choices = {} } = {}) {
+async function openSite({ media = [], choices = {} } = {}) {
   const page = await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  if (reducedMotion) await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await page.setViewport({ width: 1280, height: 800 });  // every control in the bar
+  // Through the protocol: puppeteer's own call knows no forced colours.
+  if (media.length) await (await page.createCDPSession()).send('Emulation.setEmulatedMedia', { features: media });
   await page.goto(`${env.site.url}?clock=${clock}`);
   await page.evaluate((choices) => {
     localStorage.clear();
@@ -66,27 +68,75 @@ test('the live region is polite and tells the screens, the letters, Backspace an
   await page.close();
 });
 
-test('the two toggles are pressed buttons the browser remembers, and reduced motion presses one', async () => {
+// The end of a game says what comes next: after a win a key starts the next game; after a loss
+// it starts by itself.
+test('the live region tells a loss with the word and that a new game comes by itself', async () => {
+  const { page, errors } = await openSite();
+  await page.keyboard.press('Enter');
+  await waitToHear(page, 'A new game. Guess the secret word of five letters in six tries: type a guess, Backspace takes a letter back, Enter makes the guess, Esc leaves.');
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.type('xxxxx');
+    await page.keyboard.press('Enter');
+  }
+  await page.waitForFunction(() => [...document.querySelectorAll('#said p')].some((p) => p.textContent.startsWith('Sorry')), { polling: 50, timeout: 30000 });
+  assert.match((await liveText(page)).find((t) => t.startsWith('Sorry')),
+               /^Sorry, you didn't guess the word\. The word was [A-Z]{5}\. A new game starts by itself in a few seconds\.$/);
+  await waitToHear(page, 'A new game. Guess the secret word of five letters in six tries: type a guess, Backspace takes a letter back, Enter makes the guess, Esc leaves.');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('the two toggles are pressed buttons the browser remembers: flashing starts reduced, more contrast asked for starts the contrast colours', async () => {
   let { page, errors } = await openSite();
   const pressed = () => page.evaluate(() => ['reduce-flashing', 'contrast-colours'].map((id) => document.getElementById(id).getAttribute('aria-pressed')));
-  assert.deepStrictEqual(await pressed(), ['false', 'false']);
+  const note = () => page.$eval('#flashing-note', (n) => n.textContent);
+  assert.deepStrictEqual(await pressed(), ['true', 'false']);
+  assert.match(await note(), /Reduce flashing is on/);
   await page.click('#reduce-flashing');
   await page.click('#contrast-colours');
-  assert.deepStrictEqual(await pressed(), ['true', 'true']);
+  assert.deepStrictEqual(await pressed(), ['false', 'true']);
+  assert.match(await note(), /Reduce flashing is off/);
   await page.reload();
-  assert.deepStrictEqual(await pressed(), ['true', 'true']);
+  assert.deepStrictEqual(await pressed(), ['false', 'true']);
+  assert.match(await note(), /Reduce flashing is off/);
   // The keys still go to the game after a click.
   await page.keyboard.press('Enter');
   await waitToHear(page, 'A new game. Guess the secret word of five letters in six tries: type a guess, Backspace takes a letter back, Enter makes the guess, Esc leaves.');
   assert.deepStrictEqual(errors, []);
   await page.close();
 
-  ({ page, errors } = await openSite({ reducedMotion: true }));
+  ({ page, errors } = await openSite({ media: [{ name: 'prefers-contrast', value: 'more' }] }));
+  assert.deepStrictEqual(await pressed(), ['true', 'true']);
+  assert.strictEqual(await page.evaluate(() => window.Module.page.setting('comfort')), 3, 'the program is told');
+  await page.click('#contrast-colours');  // the player's own choice wins over the system's
   assert.deepStrictEqual(await pressed(), ['true', 'false']);
-  await page.click('#reduce-flashing');  // the player's own choice wins over the system's
-  assert.deepStrictEqual(await pressed(), ['false', 'false']);
   await page.reload();
-  assert.deepStrictEqual(await pressed(), ['false', 'false']);
+  assert.deepStrictEqual(await pressed(), ['true', 'false']);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+// In forced colours the page's own colours are gone: a pressed toggle still differs from an
+// unpressed one, in the fill of its box and the style of its border.
+test('a pressed toggle is told from an unpressed one in forced colours', async () => {
+  const { page, errors } = await openSite({ media: [{ name: 'forced-colors', value: 'active' }] });
+  const looks = await page.evaluate(() => ['reduce-flashing', 'contrast-colours'].map((id) => {
+    const b = document.getElementById(id), box = getComputedStyle(b, '::before');
+    return { pressed: b.getAttribute('aria-pressed'), fill: box.backgroundColor, border: getComputedStyle(b).borderStyle,
+             background: getComputedStyle(b).backgroundColor, forced: matchMedia('(forced-colors: active)').matches };
+  }));
+  assert.ok(looks[0].forced, 'forced colours are on');
+  assert.deepStrictEqual(looks.map((l) => l.pressed), ['true', 'false']);
+  assert.notStrictEqual(looks[0].border, looks[1].border, `borders: ${JSON.stringify(looks)}`);
+  assert.notStrictEqual(looks[0].fill, looks[1].fill, `boxes: ${JSON.stringify(looks)}`);
+  assert.ok(!/^rgba\(0, 0, 0, 0\)$/.test(looks[0].fill), 'the pressed box is filled');
+  // What the player sees: the two buttons' boxes, drawn.
+  const shots = [];
+  for (const id of ['reduce-flashing', 'contrast-colours']) {
+    const box = await (await page.$(`#${id}`)).boundingBox();
+    shots.push(await page.screenshot({ encoding: 'base64', clip: { x: box.x + 4, y: box.y + box.height / 2 - 6, width: 16, height: 12 } }));
+  }
+  assert.notStrictEqual(shots[0], shots[1], 'the boxes look different');
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
@@ -145,20 +195,23 @@ function sampleCanvas(page, seconds) {
   }), seconds);
 }
 
-for (const [name, reduced] of [['as on the PC', false], ['with Reduce flashing', true]]) {
+// At the defaults (no choice kept) flashing is reduced; turned off by its button, the PC's flicker.
+for (const [name, turnOff] of [['at the defaults', false], ['after Reduce flashing is turned off', true]]) {
   test(`the winner's prompt on the canvas ${name}`, async () => {
-    const { page, errors } = await openSite({ choices: { 'kalbosh.reduceFlashing': reduced ? '1' : '0' } });
+    const { page, errors } = await openSite();
+    if (turnOff) await page.click('#reduce-flashing');
     await page.keyboard.press('Enter');
     await waitToHear(page, 'A new game. Guess the secret word of five letters in six tries: type a guess, Backspace takes a letter back, Enter makes the guess, Esc leaves.');
     await page.keyboard.type('shirt');
     await page.keyboard.press('Enter');
+    await waitToHear(page, 'You won! The word was SHIRT. Press any key for a new game.');
     await promptShown(page);
-    await waitToHear(page, 'Winner! Press any key to go back.');
+    await waitToHear(page, 'Winner! Press any key for a new game.');
     const samples = await sampleCanvas(page, 2);
     const worst = worstSecondFlashes(samples);
     console.log(`canvas ${name}: ${worst} flashes in the worst second, ${samples.length} samples`);
-    if (reduced) assert.ok(worst <= 3, `${worst} flashes in a second`);
-    else assert.ok(worst >= 5, `the flicker is gone: ${worst} flashes in a second`);
+    if (turnOff) assert.ok(worst >= 5, `the flicker is gone: ${worst} flashes in a second`);
+    else assert.ok(worst <= 3, `${worst} flashes in a second`);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });
@@ -216,7 +269,7 @@ test('axe-core finds nothing serious on the title, in a game and on the final pa
   const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, a')]
     .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim())).map((e) => e.outerHTML));
   assert.deepStrictEqual(unnamed, []);
-  assert.strictEqual(await page.$eval('#screen', (c) => c.getAttribute('role')), 'img');
+  assert.strictEqual(await page.$eval('#screen', (c) => c.getAttribute('role')), 'application');
   assert.ok((await page.$eval('#screen', (c) => c.getAttribute('aria-label'))).length > 10);
   // Focus shows: a focused button is outlined.
   const outline = await page.evaluate(() => {

@@ -77,9 +77,10 @@ for (const [name, steps, lookCount] of states) {
   });
 }
 
-// The screen shown: the page's pixels enlarged by a whole factor with hard edges, at or just above
-// the size shown in device pixels, so that the browser's smoothing takes less than half of a
-// step down and no edge blurs across more than a device pixel.
+// The screen shown: the page's pixels enlarged by a whole factor on each axis with hard edges, at
+// or just above the size shown in device pixels, so that the browser's smoothing takes less than
+// half of a step down and no edge blurs across more than a device pixel; in the PC monitor's 4:3
+// (the pixels 1.35 times as high as wide) or with square pixels.
 const views = [
   ['a desktop window', { width: 1280, height: 720, deviceScaleFactor: 1 }],
   ['a phone', { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
@@ -87,32 +88,41 @@ const views = [
   ['a small window', { width: 500, height: 400, deviceScaleFactor: 1 }],
 ];
 for (const [name, viewport] of views) {
-  test(`on ${name} the screen enlarges the page's pixels by whole steps, then smooths`, async () => {
-    const page = await env.browser.newPage();
-    await page.setViewport(viewport);
-    await page.goto(`${env.site.url}?clock=${clock}`);
-    await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
-    await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
-    const view = await page.evaluate(() => {
-      const screen = document.getElementById('screen');
-      const shown = screen.getBoundingClientRect();
-      const big = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-      const small = document.getElementById('pixels').getContext('2d').getImageData(0, 0, 720, 400).data;
-      const factor = screen.width / 720;
-      let wrong = 0;
-      for (let y = 0; y < screen.height; ++y)
-        for (let x = 0; x < screen.width; ++x) {
-          const a = (y * screen.width + x) * 4, b = (Math.floor(y / factor) * 720 + Math.floor(x / factor)) * 4;
-          if (big[a] !== small[b] || big[a + 1] !== small[b + 1] || big[a + 2] !== small[b + 2]) ++wrong;
-        }
-      return { width: screen.width, height: screen.height, factor, wrong, shown: shown.width * devicePixelRatio,
-               rendering: getComputedStyle(screen).imageRendering };
+  for (const square of [false, true]) {
+    test(`on ${name} the screen enlarges the page's pixels by whole steps, then smooths${square ? ', with square pixels' : ''}`, async () => {
+      const context = await env.browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewport);
+      await page.goto(`${env.site.url}?clock=${clock}`);
+      if (square) await page.click('#square-pixels').catch(async () => {
+        await page.click('#more');
+        await page.click('#square-pixels');
+      });
+      await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
+      await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+      const view = await page.evaluate(() => {
+        const screen = document.getElementById('screen');
+        const shown = screen.getBoundingClientRect();
+        const big = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+        const small = document.getElementById('pixels').getContext('2d').getImageData(0, 0, 720, 400).data;
+        const across = screen.width / 720, down = screen.height / 400;
+        let wrong = 0;
+        for (let y = 0; y < screen.height; ++y)
+          for (let x = 0; x < screen.width; ++x) {
+            const a = (y * screen.width + x) * 4, b = (Math.floor(y / down) * 720 + Math.floor(x / across)) * 4;
+            if (big[a] !== small[b] || big[a + 1] !== small[b + 1] || big[a + 2] !== small[b + 2]) ++wrong;
+          }
+        return { width: screen.width, height: screen.height, across, down, wrong, shownWidth: shown.width * devicePixelRatio,
+                 shownHeight: shown.height * devicePixelRatio, aspect: shown.width / shown.height,
+                 rendering: getComputedStyle(screen).imageRendering };
+      });
+      assert.ok(Number.isInteger(view.across) && Number.isInteger(view.down), `whole factors: ${view.width} x ${view.height}`);
+      assert.ok(Math.abs(view.aspect - (square ? 720 / 400 : 4 / 3)) < 0.005, `shown at ${view.aspect}`);
+      assert.strictEqual(view.wrong, 0, 'every pixel a copy of the page pixel it enlarges');
+      for (const [drawn, factor, shown] of [[view.width, view.across, view.shownWidth], [view.height, view.down, view.shownHeight]])
+        assert.ok(drawn >= shown - 0.5 && (factor === 1 || drawn < 2 * shown), `${drawn} pixels drawn for ${shown} shown`);
+      assert.strictEqual(view.rendering, 'auto', 'the browser smooths the last step');
+      await context.close();
     });
-    assert.ok(Number.isInteger(view.factor) && view.height === 400 * view.factor, `a whole factor: ${view.width} x ${view.height}`);
-    assert.strictEqual(view.wrong, 0, 'every pixel a copy of the page pixel it enlarges');
-    assert.ok(view.width >= view.shown - 0.5 && (view.factor === 1 || view.width < 2 * view.shown),
-              `${view.width} pixels drawn for ${view.shown} shown`);
-    assert.strictEqual(view.rendering, 'auto', 'the browser smooths the last step');
-    await page.close();
-  });
+  }
 }

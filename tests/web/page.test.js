@@ -1,6 +1,7 @@
 // The page around the screen on phones, tablets and desktops, in headless Chromium: the
-// on-screen keyboard, the layout in the viewport, full screen, and the end by keyboard. Taps and
-// keys are checked against the native kalbosh-headless with the same keys.
+// on-screen keyboard, the layout in the viewport, the PC monitor's proportions and square pixels,
+// no layout shift, full screen, the focus, and the end by keyboard. Taps and keys are checked
+// against the native kalbosh-headless with the same keys.
 'use strict';
 
 const { test } = require('node:test');
@@ -70,21 +71,33 @@ async function layout(page) {
     return {
       screen: box(document.getElementById('screen')),
       bar: box(document.getElementById('bar')),
-      controls: [...document.querySelectorAll('#bar > *')].filter(shown).map((e) => ({ name: e.id || e.textContent.trim(), ...box(e) })),
-      keys: [...document.querySelectorAll('#keyboard button')].filter(shown).map((e) => ({ name: e.dataset.key, ...box(e) })),
+      notes: box(document.getElementById('notes')),
+      controls: [...document.querySelectorAll('#bar button')].filter(shown).map((e) => ({ name: e.id, ...box(e) })),
+      keys: [...document.querySelectorAll('#keyboard button')].filter(shown)
+        .map((e) => ({ name: e.dataset.key, ...box(e), spills: e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight })),
+      links: [...document.querySelectorAll('a')].filter(shown).map((e) => ({ name: e.textContent, ...box(e) })),
+      square: root.classList.contains('square'),
       scroll: { width: root.scrollWidth, height: root.scrollHeight },
     };
   });
 }
 
+// The keys' height where the viewport has room for them (500 px and up): 44 px, the smallest
+// comfortable touch target; never less than 24 x 24.
 function checkLayout(l, viewport) {
   assert.ok(inside(l.screen, viewport), `the screen lies in the viewport: ${JSON.stringify(l.screen)}`);
-  assert.ok(Math.abs(l.screen.width / l.screen.height - 720 / 400) < 0.01, `the screen keeps 720:400: ${l.screen.width} x ${l.screen.height}`);
+  const aspect = l.square ? 720 / 400 : 4 / 3;
+  assert.ok(Math.abs(l.screen.width / l.screen.height - aspect) < 0.01, `the screen keeps ${l.square ? '720:400' : '4:3'}: ${l.screen.width} x ${l.screen.height}`);
   assert.ok(inside(l.bar, viewport), `the bar lies in the viewport: ${JSON.stringify(l.bar)}`);
   assert.ok(!overlap(l.bar, l.screen), 'the bar is not over the screen');
-  for (const c of l.controls) assert.ok(inside(c, viewport), `the control ${c.name} lies in the viewport`);
+  for (const c of l.controls) {
+    assert.ok(inside(c, viewport), `the control ${c.name} lies in the viewport`);
+    assert.ok(c.height >= 44, `the control ${c.name} is 44 px high or more: ${c.height}`);
+  }
+  for (const a of l.links) assert.ok(a.height >= 24, `the link ${a.name} is 24 px high or more: ${a.height}`);
   for (const k of l.keys) {
-    assert.ok(k.width >= 28 && k.height >= 40, `the key ${k.name} is at least 28 x 40: ${k.width} x ${k.height}`);
+    assert.ok(k.width >= 24 && k.height >= (viewport.height >= 500 ? 44 : 24), `the key ${k.name} is large enough: ${k.width} x ${k.height}`);
+    assert.ok(!k.spills, `the label of ${k.name} fits in its key`);
     assert.ok(inside(k, viewport), `the key ${k.name} lies in the viewport`);
     assert.ok(!overlap(k, l.screen), `the key ${k.name} is not over the screen`);
     assert.ok(!overlap(k, l.bar), `the key ${k.name} is not over the bar`);
@@ -94,10 +107,19 @@ function checkLayout(l, viewport) {
   assert.ok(l.scroll.width <= viewport.width && l.scroll.height <= viewport.height, `nothing to scroll: ${JSON.stringify(l.scroll)}`);
 }
 
+// Upright, the screen takes the whole width at 4:3, just below the bar in one row.
+function fullWidth(l, v) {
+  assert.ok(Math.abs(l.screen.width - v.width) < 0.5 && Math.abs(l.screen.height - v.width * 3 / 4) < 0.5,
+            `${l.screen.width} x ${l.screen.height} at ${v.width} wide`);
+  assert.ok(Math.abs(l.screen.y - (l.bar.y + l.bar.height)) < 0.5, 'no black between the bar and the screen');
+  assert.ok(l.controls.every((c) => Math.abs(c.y - l.controls[0].y) < 0.5), `the bar in one row: ${JSON.stringify(l.controls)}`);
+}
 const touchScreens = [
-  ['a phone upright', phone(390, 844), (l, v) => assert.ok(l.screen.width >= 0.95 * v.width, `${l.screen.width} of ${v.width} wide`)],
-  ['a phone on its side', phone(844, 390), (l, v) => assert.ok(l.screen.height >= 0.5 * v.height, `${l.screen.height} of ${v.height} high`)],
-  ['a tablet upright', { ...phone(768, 1024), deviceScaleFactor: 2 }, (l, v) => assert.ok(l.screen.width >= 0.95 * v.width, `${l.screen.width} of ${v.width} wide`)],
+  ['a phone upright', phone(390, 844), fullWidth],
+  ['a small phone upright', phone(360, 640), fullWidth],
+  ['the smallest phone upright', phone(320, 568), fullWidth],
+  ['a phone on its side', phone(844, 390), (l, v) => assert.ok(l.screen.height >= 0.4 * v.height, `${l.screen.height} of ${v.height} high`)],
+  ['a tablet upright', { ...phone(768, 1024), deviceScaleFactor: 2 }, fullWidth],
 ];
 for (const [name, viewport, big] of touchScreens) {
   test(`on ${name} every key is shown, large enough, and nothing leaves the viewport or covers the screen`, async () => {
@@ -112,13 +134,25 @@ for (const [name, viewport, big] of touchScreens) {
   });
 }
 
-test('the controls fit in one bar 320 px wide', async () => {
+// The choices wait behind Settings where the bar is narrow; opened, every one fits the rules.
+test('the controls fit in one bar 320 px wide, the choices behind Settings', async () => {
   const viewport = phone(320, 568);
   const { page } = await openSite(viewport);
-  const l = await layout(page);
+  let l = await layout(page);
   checkLayout(l, viewport);
-  for (const name of ['Sound: on', 'Keyboard', 'Full screen'])
+  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'more']);
+  const last = l.controls[l.controls.length - 1];
+  assert.ok(viewport.width - (last.x + last.width) >= 128, `room for two more buttons of 60 px: ${JSON.stringify(last)}`);
+  const more = await page.$('aria/Settings[role="button"]');
+  await more.tap();
+  assert.strictEqual(await more.evaluate((b) => b.getAttribute('aria-expanded')), 'true');
+  l = await layout(page);
+  checkLayout(l, viewport);
+  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'more', 'keys', 'full', 'square-pixels', 'reduce-flashing', 'contrast-colours']);
+  for (const name of ['Sound: on', 'Keyboard', 'Full screen', 'Square pixels', 'Reduce flashing', 'Contrast colours'])
     assert.ok(await page.$(`aria/${name}[role="button"]`), `the control ${name}`);
+  await more.tap();
+  assert.deepStrictEqual((await layout(page)).controls.map((c) => c.name), ['mute', 'more']);
   await page.close();
 });
 
@@ -129,9 +163,10 @@ test('on a desktop the screen fills the window, and the Keyboard control brings 
   checkLayout(l, desktop);
   // The screen meets the edges of its space on one side: not held to whole multiples of 720 x 400.
   const fillsWidth = l.screen.width >= desktop.width - 1;
-  const fillsHeight = l.bar.y + l.bar.height + l.screen.height >= desktop.height - 1;
+  const fillsHeight = l.bar.y + l.bar.height + l.screen.height + l.notes.height >= desktop.height - 1;
   assert.ok(fillsWidth || fillsHeight, `the screen fills its space: ${JSON.stringify(l.screen)}`);
-  assert.ok(l.screen.width > 1.5 * 720);
+  assert.ok(l.screen.width > 720, "larger than the page's pixels");
+  assert.ok(Math.abs(l.screen.x + l.screen.width / 2 - desktop.width / 2) < 0.5, 'centred');
 
   const toggle = await page.$('aria/Keyboard[role="button"]');
   assert.strictEqual(await toggle.evaluate((b) => b.getAttribute('aria-pressed')), 'false');
@@ -198,6 +233,7 @@ test('a whole game played by taps: a scored row, Backspace, a win and the next g
 test('text from the system keyboard, whose keys come as Unidentified, reaches the game', async () => {
   const viewport = phone(390, 844);
   const { page, errors } = await openSite(viewport);
+  await (await page.$('aria/Settings[role="button"]')).tap();
   await (await page.$('aria/Keyboard[role="button"]')).tap();  // the on-screen keys away
   assert.strictEqual((await layout(page)).keys.length, 0);
   const screen = await page.$('#screen');
@@ -284,6 +320,7 @@ test('without the Fullscreen API, Full screen gives the screen and the keys the 
   await page.setViewport(viewport);
   await page.goto(`${env.site.url}?clock=${clock}`);
   await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  await (await page.$('aria/Settings[role="button"]')).tap();
   const before = await layout(page);
   const full = await page.$('aria/Full screen[role="button"]');
   await full.tap();
@@ -299,3 +336,76 @@ test('without the Fullscreen API, Full screen gives the screen and the keys the 
   assert.deepStrictEqual((await layout(page)).controls.map((c) => c.name), before.controls.map((c) => c.name));
   await page.close();
 });
+
+// The PC monitor's 4:3 by default; "Square pixels" shows 720:400, remembered. Measured on a
+// desktop and on a phone upright (behind Settings there).
+const boxes = [
+  ['a desktop', { width: 1280, height: 800, deviceScaleFactor: 1 }, { width: 965.33, height: 724 }, { width: 1280, height: 711.11 }],
+  ['a phone upright', phone(390, 844), { width: 390, height: 292.5 }, { width: 390, height: 216.67 }],
+];
+for (const [name, viewport, pc, square] of boxes) {
+  test(`on ${name} the screen is 4:3, and Square pixels makes it 720:400 for the next visit too`, async () => {
+    const { page, errors } = await openSite(viewport);
+    const near = (got, want, what) => assert.ok(Math.abs(got.width - want.width) < 0.5 && Math.abs(got.height - want.height) < 0.5,
+                                                `${what}: ${got.width} x ${got.height}, not ${want.width} x ${want.height}`);
+    let l = await layout(page);
+    checkLayout(l, viewport);
+    near(l.screen, pc, '4:3');
+    const button = await page.$('#square-pixels');
+    assert.strictEqual(await button.evaluate((b) => b.getAttribute('aria-pressed')), 'false');
+    if (!(await button.evaluate((b) => b.getClientRects().length))) await (await page.$('aria/Settings[role="button"]')).click();
+    await (await page.$('aria/Square pixels[role="button"]')).click();
+    assert.strictEqual(await button.evaluate((b) => b.getAttribute('aria-pressed')), 'true');
+    l = await layout(page);
+    checkLayout(l, viewport);
+    near(l.screen, square, '720:400');
+    await page.reload();
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+    near((await layout(page)).screen, square, '720:400 after a reload');
+    // The page's pixels stay the exact 720 x 400 of the headless PNG.
+    assert.deepStrictEqual(await page.$eval('#pixels', (c) => [c.width, c.height]), [720, 400]);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+// The layout shift the browser reports from the start to a scored row, as Lighthouse sums it
+// (shifts right after a key or a tap do not count); with the choices a player may have kept too.
+const shifts = [
+  ['a desktop', { width: 1280, height: 800, deviceScaleFactor: 1 }, {}],
+  ['a phone upright', phone(390, 844), {}],
+  ['a desktop with square pixels and the keys kept', { width: 1280, height: 800, deviceScaleFactor: 1 },
+   { 'kalbosh.squarePixels': '1', 'kalbosh.keyboard': 'shown' }],
+  ['a phone with square pixels and no keys kept', phone(390, 844), { 'kalbosh.squarePixels': '1', 'kalbosh.keyboard': 'hidden' }],
+];
+for (const [name, viewport, kept] of shifts) {
+  test(`no layout shift on ${name}`, async () => {
+    const page = await newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e));
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument((kept) => {
+      for (const [k, v] of Object.entries(kept)) localStorage.setItem(k, v);
+      window.layoutShift = 0;
+      window.shifted = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          if (e.hadRecentInput) continue;
+          window.layoutShift += e.value;
+          window.shifted.push(...e.sources.map((s) => s.node && (s.node.id || s.node.nodeName)));
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
+    }, kept);
+    await page.goto(`${env.site.url}?clock=${clock}`);
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('crane');
+    await page.keyboard.press('Enter');
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\n${look}`));
+    await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))));
+    const shift = await page.evaluate(() => ({ total: window.layoutShift, nodes: window.shifted }));
+    assert.strictEqual(shift.total, 0, `layout shift ${shift.total} of ${JSON.stringify(shift.nodes)}`);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}

@@ -74,7 +74,6 @@ const keyTable = [
   ['Ctrl+F1 and Alt+F1 are other keys', ['Control+F1', 'Alt+F1'], 'key Ctrl+F1 Alt+F1'],
   ['F11 and F12', ['F12'], 'key F12'],
   ['Esc ends the program', ['Escape'], 'key Esc'],
-  ['Tab is a key of the game, not of the page: a game starts', ['Tab'], 'key Tab'],
   ['Alt+Esc gives no code: F1 after it still opens the questions', ['Alt+Escape', 'F1'], 'key Alt+Esc F1\nidle\nwait 500'],
   ['Ctrl+Up gives no code either', ['Control+ArrowUp', 'F1'], 'key Ctrl+Up F1\nidle\nwait 500'],
 ];
@@ -84,8 +83,8 @@ const fieldTable = [
   ['letters in either case', [{ text: 'aB' }], 'type aB'],
   ['Backspace takes one back', [{ text: 'abc' }, 'Backspace'], 'type abc\nkey Backspace'],
   ['Alt and Ctrl letters, digits, keypad and arrows are not letters',
-   ['Alt+KeyA', 'Control+KeyB', 'Alt+Digit1', 'Digit7', 'Numpad3', 'ArrowLeft', 'Home', 'Delete', 'Tab', 'Shift+Tab', 'KeyC'],
-   'key Alt+A Ctrl+B Alt+1 7 3 Left Home Del Tab Shift+Tab c'],
+   ['Alt+KeyA', 'Control+KeyB', 'Alt+Digit1', 'Digit7', 'Numpad3', 'ArrowLeft', 'Home', 'Delete', 'KeyC'],
+   'key Alt+A Ctrl+B Alt+1 7 3 Left Home Del c'],
 ];
 for (const [name, keys, lines] of fieldTable)
   test(`keys in the guess field: ${name}`, () => compareAfter([[['Enter'], 'key Enter'], [keys, lines]]));

@@ -1,5 +1,6 @@
 // Full screen on request: the Fullscreen API where the browser has it; elsewhere (an iPhone) the
 // page gives the whole viewport to the screen and the keys, the bar keeping only the way back.
+// And the "Settings" button of a narrow bar, which shows the choices or puts them away.
 'use strict';
 
 (function () {
@@ -28,9 +29,18 @@
       if (asked && asked.catch) asked.catch(() => { filled = true; show(); });
     }
     show();
-    if (e.detail) button.blur();  // after a click keys go to the game
+    if (e.detail) window.Module.page.focusScreen();  // after a click keys go to the game
   });
   document.addEventListener('fullscreenchange', show);
   document.addEventListener('webkitfullscreenchange', show);
   show();
+
+  // Where the bar is narrow, the choices wait behind "Settings".
+  const more = document.getElementById('more');
+  more.addEventListener('click', (e) => {
+    const open = more.getAttribute('aria-expanded') !== 'true';
+    more.setAttribute('aria-expanded', String(open));
+    root.classList.toggle('choosing', open);
+    if (e.detail) window.Module.page.focusScreen();  // after a click keys go to the game
+  });
 })();

@@ -28,12 +28,34 @@
   const reduceButton = document.getElementById('reduce-flashing');
   const contrastButton = document.getElementById('contrast-colours');
   const said = document.getElementById('said');
+  const screen = document.getElementById('screen');
+  const typing = document.getElementById('typing');
+  const flashingNote = document.getElementById('flashing-note');
 
   // The page's clock stands still while the page is hidden, so machine time, which follows it,
   // holds as a stopped program's does, and goes on where it was when the page is shown.
   let hiddenSince = document.hidden ? performance.now() : null;
   let hiddenFor = 0;
   function now() { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; }
+
+  // The player's choices, kept by the browser where it allows site data. Where it refuses them
+  // (reading localStorage throws with cookies blocked, in some embedded frames) or cannot keep
+  // them, they hold for the visit.
+  const kept = new Map();
+  function stored(name) {
+    if (kept.has(name)) return kept.get(name);
+    try {
+      return window.localStorage.getItem(name);
+    } catch {
+      return null;
+    }
+  }
+  function store(name, value) {
+    kept.set(name, value);
+    try {
+      window.localStorage.setItem(name, value);
+    } catch {}
+  }
 
   const sound = KalboshAudio(now);
   function showSound() {
@@ -42,13 +64,13 @@
     muteButton.disabled = state === 'unavailable';
   }
   sound.onStatus = showSound;
-  sound.mute(localStorage.getItem('kalbosh.muted') === '1');
+  sound.mute(stored('kalbosh.muted') === '1');
   muteButton.addEventListener('click', (e) => {
     const muted = sound.status() !== 'muted';
-    localStorage.setItem('kalbosh.muted', muted ? '1' : '0');
+    store('kalbosh.muted', muted ? '1' : '0');
     sound.mute(muted);
     sound.gesture();
-    if (e.detail) muteButton.blur();  // after a click keys go to the game, not to the button
+    if (e.detail) focusScreen();  // after a click keys go to the game, not to the button
     e.preventDefault();
   });
   // Browsers allow audio only after a gesture: the first key or click starts it (a touch, as it ends).
@@ -56,34 +78,40 @@
   window.addEventListener('pointerup', () => sound.gesture());
   showSound();
 
-  // The player's comfort, remembered by the browser: reduced flashing follows the system's
-  // reduced motion until the button says otherwise; contrast colours are off until chosen.
-  const motion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  // The player's comfort, remembered by the browser. Flashing starts reduced: the PC's own
+  // flicker is there for a player who turns it off. Contrast colours start on where the system
+  // asks for more contrast, until the button says otherwise.
+  const moreContrast = window.matchMedia ? window.matchMedia('(prefers-contrast: more)') : null;
   function chosen(name) {
-    const v = localStorage.getItem(name);
+    const v = stored(name);
     return v === '1' ? true : v === '0' ? false : null;
   }
-  function reduceFlashing() {
-    const c = chosen('kalbosh.reduceFlashing');
-    return c !== null ? c : !!(motion && motion.matches);
+  function reduceFlashing() { return chosen('kalbosh.reduceFlashing') !== false; }
+  function contrastColours() {
+    const c = chosen('kalbosh.contrastColours');
+    return c !== null ? c : !!(moreContrast && moreContrast.matches);
   }
-  function contrastColours() { return chosen('kalbosh.contrastColours') === true; }
   function showComfort() {
     reduceButton.setAttribute('aria-pressed', String(reduceFlashing()));
     contrastButton.setAttribute('aria-pressed', String(contrastColours()));
+    flashingNote.textContent = reduceFlashing() ? 'Reduce flashing is on; off gives the PC\'s own flicker.'
+                                                : 'Reduce flashing is off: the PC\'s own fast flicker.';
+  }
+  function comfortChanged() {
+    showComfort();
+    if (sleeper && sleeper.untilKey) wake();  // a program waiting for a key shows the change now
   }
   function toggle(button, name, on) {
     button.addEventListener('click', (e) => {
-      localStorage.setItem(name, on() ? '0' : '1');
-      showComfort();
-      if (e.detail) button.blur();  // after a click keys go to the game, not to the button
+      store(name, on() ? '0' : '1');
+      comfortChanged();
+      if (e.detail) focusScreen();  // after a click keys go to the game, not to the button
       e.preventDefault();
-      if (sleeper && sleeper.untilKey) wake();  // a program waiting for a key shows the change now
     });
   }
   toggle(reduceButton, 'kalbosh.reduceFlashing', reduceFlashing);
   toggle(contrastButton, 'kalbosh.contrastColours', contrastColours);
-  if (motion && motion.addEventListener) motion.addEventListener('change', showComfort);
+  if (moreContrast && moreContrast.addEventListener) moreContrast.addEventListener('change', comfortChanged);
   showComfort();
 
   // What the game tells in words goes to the polite live region; the last few stay in it.
@@ -93,6 +121,9 @@
     said.appendChild(line);
     while (said.childNodes.length > 20) said.removeChild(said.firstChild);
   }
+
+  // After a click or a tap on a control the keys go back to the game.
+  function focusScreen() { screen.focus({ preventScroll: true }); }
 
   // The program's sleep: until a time on the page's clock, or a key. While the page is hidden
   // it lasts until the page is shown and that time has come.
@@ -139,29 +170,40 @@
     // take a while, and the woken program runs in the microtask queued before this one.
     queueMicrotask(() => sound.gesture());
   }
-  const controlKeys = new Set(['Tab', 'Enter', ' ']);
+  // Keys go to the game while the screen has the focus, or nothing has (the page just opened).
+  // A control with the focus keeps every key: Enter and Space work it, Esc gives the focus back
+  // to the screen, none reaches the game. Tab and Shift+Tab are the page's at any time, moving
+  // the focus, so the game never reads them here: on the PC they only ever did what any key does.
+  function keysForGame() {
+    const e = document.activeElement;
+    return !e || e === document.body || e === document.documentElement || e === screen || e === typing;
+  }
   window.addEventListener('keydown', (e) => {
-    if (modifiers.has(e.key) || e.metaKey) return;
+    if (modifiers.has(e.key) || e.metaKey || e.key === 'Tab') return;
     // The system's keyboard names no key: its text arrives as input (keyboard.js).
     if (e.key === 'Unidentified' || e.isComposing) return;
-    // A control with the focus keeps the keys that work it; after the end Tab moves between them.
-    const onControl = document.activeElement && document.activeElement.closest('#bar');
+    if (!keysForGame()) {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        focusScreen();
+      } else if (e.key === 'F1') e.preventDefault();
+      return;
+    }
     if (ended) {
-      if (!onControl && (e.key === 'Enter' || e.key === ' ') && !againButton.hidden) {
+      if ((e.key === 'Enter' || e.key === ' ') && !againButton.hidden) {
         e.preventDefault();
         againButton.click();
       } else if (e.key === 'F1') e.preventDefault();
       sound.gesture();
       return;
     }
-    if (onControl && controlKeys.has(e.key)) return;
     e.preventDefault();  // every key belongs to the game: F1 opens its questions, not the browser's help
     enterKey({ key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey }, performance.now());
   });
 
   againButton.addEventListener('click', () => {
     againButton.hidden = true;
-    againButton.blur();
+    focusScreen();
     ended = false;
     keys.length = 0;
     if (shown) shown.ended = false;
@@ -181,6 +223,9 @@
   const page = {
     sound,
     enterKey,
+    stored,
+    store,
+    focusScreen,
     pixelsChanged: null,  // set by screen-view.js
     framed: false,        // a frame came (perhaps before screen-view.js ran)
     pixelsResized: null,

@@ -1,5 +1,5 @@
-// The on-screen PC keyboard: a button for each key the game reads, named as the headless runner
-// names the key. A tap gives the keydown the physical key would give, at the tap's time, through
+// The on-screen PC keyboard: a button for each key the game reads (in index.html), named as the
+// headless runner names the key; Tab passes them by, the physical keys being there for it. A tap gives the keydown the physical key would give, at the tap's time, through
 // the page's one key map. Where the system's own keyboard names no key (`Unidentified`), its text
 // is read from the input events of a hidden field instead.
 'use strict';
@@ -10,12 +10,7 @@
   const typing = document.getElementById('typing');
   const screen = document.getElementById('screen');
 
-  const rows = [
-    ['Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P'],
-    ['A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', 'Enter'],
-    ['Esc', 'F1', 'Z', 'X', 'C', 'V', 'B', 'N', 'M', 'Backspace'],
-  ];
-  // The keydown of the physical key, unshifted.
+  // The keys are in the page itself, so that their room is taken before the first paint.
   function keydownOf(name) {
     if (name.length === 1) return { key: name.toLowerCase(), code: `Key${name}` };
     if (name === 'Esc') return { key: 'Escape', code: 'Escape' };
@@ -23,21 +18,6 @@
   }
   function send(key, code, at) {
     page.enterKey({ key, code, shift: false, ctrl: false, alt: false }, at);
-  }
-
-  for (const row of rows) {
-    for (const name of row) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.tabIndex = -1;  // Tab moves between the controls; the physical keys are there for it
-      button.dataset.key = name;
-      if (name === 'Backspace') {
-        button.textContent = '\u232b';
-        button.setAttribute('aria-label', name);
-      } else button.textContent = name;
-      if (name.length > 1) button.className = 'word';
-      keyboard.appendChild(button);
-    }
   }
 
   // The key goes at the touch, not at its end; the press keeps the focus where it was and brings
@@ -97,11 +77,13 @@
   typing.addEventListener('compositionend', () => setTimeout(clear, 0));
   typing.addEventListener('blur', clear);
 
-  // Shown on touch screens, or after a first touch, unless the player chose otherwise.
+  // Shown on touch screens (as the style sheet shows them before this runs), or after a first
+  // touch, unless the player chose otherwise.
+  const root = document.documentElement;
   const toggle = document.getElementById('keys');
   const coarse = window.matchMedia('(pointer: coarse)');
   let touched = false;
-  let choice = localStorage.getItem('kalbosh.keyboard');  // 'shown', 'hidden', or none yet
+  let choice = page.stored('kalbosh.keyboard');  // 'shown', 'hidden', or none yet
   function show() {
     const shown = choice ? choice === 'shown' : coarse.matches || touched;
     keyboard.hidden = !shown;
@@ -116,9 +98,12 @@
   coarse.addEventListener('change', show);
   toggle.addEventListener('click', (e) => {
     choice = keyboard.hidden ? 'shown' : 'hidden';
-    localStorage.setItem('kalbosh.keyboard', choice);
+    page.store('kalbosh.keyboard', choice);
     show();
-    if (e.detail) toggle.blur();  // after a click keys go to the game
+    if (e.detail) page.focusScreen();  // after a click keys go to the game
   });
   show();
+  root.classList.add('keys-chosen');
+  // The layouts a player may have kept are chosen (screen-view.js ran before): the screen shows.
+  root.classList.add('ready');
 })();

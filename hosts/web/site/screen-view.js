@@ -1,15 +1,17 @@
-// The screen as large as its space allows, keeping its aspect (720:400), and crisp at any scale:
-// the page's pixels (#pixels) are enlarged with hard edges into #screen by the whole factor at or
-// just above the scale in device pixels, and the browser smooths only the last step down to the size shown
-// (by less than half), so that no edge blurs over more than a device pixel ("sharp bilinear").
+// The screen shown: the page's 720x400 pixels (#pixels) in the box the style sheet gives #screen,
+// the PC monitor's 4:3 or, with "Square pixels", 720:400; crisp at any size. The pixels are
+// enlarged with hard edges by the whole factor at or just above the box's size in device pixels,
+// on each axis, and the browser smooths only the last step down to the box (by less than half),
+// so that no edge blurs over more than a device pixel ("sharp bilinear").
 'use strict';
 
 (function () {
+  const page = window.Module.page;
+  const root = document.documentElement;
   const pixels = document.getElementById('pixels');
   const screen = document.getElementById('screen');
-  const stage = document.getElementById('stage');
+  const squareButton = document.getElementById('square-pixels');
   const context = screen.getContext('2d', { alpha: false });
-  let factor = 0;
   let pending = false;
   let framed = false, shown = false;  // a frame of the program came; it was painted
 
@@ -32,28 +34,35 @@
   }
 
   function fit() {
-    // In whole device pixels, never past the stage.
     const ratio = window.devicePixelRatio || 1;
-    const rect = stage.getBoundingClientRect();
-    const aspect = pixels.width / pixels.height;
-    const high = Math.floor(Math.min(rect.height, rect.width / aspect) * ratio);
-    const wide = Math.floor(high * aspect);
-    screen.style.width = wide / ratio + 'px';
-    screen.style.height = high / ratio + 'px';
-    const wanted = Math.max(1, Math.ceil(wide / pixels.width - 1e-9));
-    if (wanted !== factor || screen.width !== pixels.width * wanted) {
-      factor = wanted;
-      screen.width = pixels.width * factor;
-      screen.height = pixels.height * factor;
+    const box = screen.getBoundingClientRect();
+    const across = Math.max(1, Math.ceil(Math.round(box.width * ratio) / pixels.width - 1e-9));
+    const down = Math.max(1, Math.ceil(Math.round(box.height * ratio) / pixels.height - 1e-9));
+    if (screen.width !== pixels.width * across || screen.height !== pixels.height * down) {
+      screen.width = pixels.width * across;
+      screen.height = pixels.height * down;
       paint();
     }
   }
 
-  new ResizeObserver(fit).observe(stage);
+  const square = () => page.stored('kalbosh.squarePixels') === '1';
+  function showSquare() {
+    root.classList.toggle('square', square());
+    squareButton.setAttribute('aria-pressed', String(square()));
+  }
+  squareButton.addEventListener('click', (e) => {
+    page.store('kalbosh.squarePixels', square() ? '0' : '1');
+    showSquare();
+    fit();
+    if (e.detail) page.focusScreen();  // after a click keys go to the game
+  });
+  showSquare();
+
+  new ResizeObserver(fit).observe(screen);
   window.addEventListener('resize', fit);
   // The program may have shown its first frame before this script ran.
-  if (window.Module.page.framed) framed = true;
+  if (page.framed) framed = true;
   fit();
-  window.Module.page.pixelsChanged = changed;
-  window.Module.page.pixelsResized = fit;
+  page.pixelsChanged = changed;
+  page.pixelsResized = fit;
 })();
