@@ -54,7 +54,9 @@ std::optional<std::string> TerminalSession::unusableReason() {
 }
 
 TerminalSession::TerminalSession(PaceListener paced, ComfortOptions comfort)
-    : paced_(std::move(paced)), comfort_(comfort) {}
+    : comfort_(comfort), pacer_(std::move(paced), [this](Nanoseconds deadline, bool untilKey) {
+        waitUntil(deadline, untilKey);
+      }) {}
 
 TerminalSession::~TerminalSession() {
   if (opened_ && !restored_) {
@@ -120,7 +122,7 @@ void TerminalSession::open() {
   setEmergencyRestoreBytes(leaveBytes());
   measure();
   send(renderClear(front_, style_.colours, placePage(rows_, columns_)));
-  deliverNs_ = monotonicNs();  // keys typed during the queries are the program's at once
+  pacer_.handOverUpTo(monotonicNs());  // keys typed during the queries are the program's at once
 }
 
 void TerminalSession::startUpQueries() {
@@ -216,14 +218,14 @@ void TerminalSession::takeJobControlKeys() {
 }
 
 void TerminalSession::keepDecoded(Nanoseconds at) {
-  for (const PcKey& k : decoded_) keys_.push_back({k, at});
+  for (const PcKey& k : decoded_) pacer_.keyRead(k, at);
   decoded_.clear();
 }
 
 void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
   for (;;) {
     handleSignals();
-    if (untilKey && !keys_.empty()) return;
+    if (untilKey && pacer_.keysWaiting()) return;
     std::int64_t now = monotonicNs();
     std::int64_t wake = deadlineNs;
     if (auto d = decodeDeadline(decoder_)) wake = std::min(wake, static_cast<std::int64_t>(*d) * 1'000'000);
@@ -267,7 +269,7 @@ void TerminalSession::handleSignals() {
   if (int sig = pendingTermination()) throw TerminalSignalled{sig};
   bool repaintNeeded = false;
   if (const std::optional<Nanoseconds> stopped = resumeIfContinued()) {
-    if (clockStarted_) standStill(clock_, woke_, *stopped);
+    pacer_.stoodStill(*stopped);
     repaintNeeded = true;
   }
   if (takeResized()) {
@@ -312,8 +314,7 @@ void TerminalSession::waitWhileTooSmall() {
     if (r > 0 && (p[0].revents & POLLIN)) {
       readInput();
       // Kept for the game, which goes on once the window fits; its queue takes no more.
-      if (keys_.size() > kKeyQueueCapacity)
-        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kKeyQueueCapacity), keys_.end());
+      pacer_.keepAtMost(kKeyQueueCapacity);
       replies_.clear();
     } else if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       throw TerminalGone{};
@@ -325,7 +326,7 @@ void TerminalSession::waitWhileTooSmall() {
       if (!pageFits(rows_, columns_)) send(renderSizeNotice(rows_, columns_));
     }
   }
-  if (clockStarted_) standStill(clock_, woke_, monotonicNs() - start);
+  pacer_.stoodStill(monotonicNs() - start);
   repaint();
 }
 
@@ -338,7 +339,7 @@ void TerminalSession::present(const ScreenView& consoleView, Cycles now) {
   const bool held = view.page != consoleView.page &&
                     (view.palette != consoleView.palette || view.blinkVisible != consoleView.blinkVisible ||
                      std::memcmp(view.page, consoleView.page, kPageBytes) != 0);
-  if (!samePage || held) lastChange_ = now;  // a blink phase is the console's doing, foreseen apart
+  if (!samePage || held) pacer_.changed(now);  // a blink phase is the console's doing, foreseen apart
   bool same = samePage && front_.cellsKnown && view.blinkVisible == lastView_.blinkVisible;
   if (same && pageFits(rows_, columns_)) {
     handleSignals();
@@ -387,68 +388,7 @@ void TerminalSession::restore(const ScreenView* finalView) {
   releaseErrorOutput();
 }
 
-void TerminalSession::collect(Cycles, std::vector<PcKey>& out) {
-  std::size_t n = 0;
-  for (; n < keys_.size() && keys_[n].at <= deliverNs_; ++n) out.push_back(keys_[n].key);
-  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-Nanoseconds TerminalSession::pace(Cycles now) {
-  const Nanoseconds real = monotonicNs();
-  if (!clockStarted_) {
-    clock_ = {now, real};
-    clockStarted_ = true;
-  }
-  // Time slept past on purpose is run through at full speed: it is no lag.
-  if (!skipped(dueNs(clock_, now), woke_)) boundLag(clock_, now, real);
-  const Nanoseconds due = dueNs(clock_, now);
-  if (paced_) paced_(now, due);
-  return due;
-}
-
-Cycles TerminalSession::reached(Cycles now) {
-  constexpr Cycles kNever = std::numeric_limits<Cycles>::max();  // frames call in often enough
-  const bool polled = std::exchange(keyPolled_, false);
-  const Nanoseconds due = pace(now);
-  if (skipped(due, woke_)) {
-    // Running through the time slept past: a key that came meanwhile is handed over at the
-    // first frame due at or after its arrival, as a paced run would have.
-    deliverNs_ = std::max(deliverNs_, due);
-    return kNever;
-  }
-  const Nanoseconds until =
-      keys_.empty() ? quietSleepUntil(clock_, {now, lastChange_, steadyUntil_, polled}) : due;
-  if (until > due) {
-    waitUntil(until, true);
-    const Nanoseconds real = monotonicNs();
-    if (real >= due) {
-      woke_ = real;
-      deliverNs_ = std::max(deliverNs_, due);
-      return kNever;
-    }
-    // A key came before this frame was due: the rest of the frame is paced as usual.
-  }
-  waitUntil(due, false);
-  deliverNs_ = std::max(deliverNs_, monotonicNs());
-  return kNever;
-}
-
-Cycles TerminalSession::keyWanted(Cycles) {
-  keyPolled_ = true;
-  return std::numeric_limits<Cycles>::max();
-}
-
-Cycles TerminalSession::idle(Cycles now, Cycles limit) {
-  keyPolled_ = false;  // this wait is paced here, not slept past at the frames
-  pace(now);
-  const Nanoseconds limitNs = dueNs(clock_, limit);
-  waitUntil(limitNs, true);
-  // Machine time follows real time while the program waits, up to the first key's arrival.
-  Nanoseconds until = std::min(monotonicNs(), limitNs);
-  if (!keys_.empty()) until = std::min(until, keys_.front().at);
-  deliverNs_ = std::max(deliverNs_, until);
-  return std::clamp(cyclesAt(clock_, until), now, limit);
-}
+void TerminalSession::collect(Cycles, std::vector<PcKey>& out) { pacer_.collect(out); }
 
 TimeOfDay TerminalSession::timeOfDay(Cycles) { return localTimeOfDay(); }
 

@@ -17,8 +17,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_renderer.h"
 #include "hosts/terminal/terminal_output.h"
-#include "platform/clock/pace_clock.h"
-#include "platform/clock/quiet_sleep.h"
+#include "platform/clock/frame_pacer.h"
 #include "platform/comfort/comfort_view.h"
 
 namespace kalbosh {
@@ -62,10 +61,10 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // KeySource
   void collect(Cycles now, std::vector<PcKey>& out) override;
   // Host
-  Cycles reached(Cycles now) override;
-  Cycles keyWanted(Cycles now) override;
-  Cycles idle(Cycles now, Cycles limit) override;
-  void steadyUntil(Cycles until) override { steadyUntil_ = until; }
+  Cycles reached(Cycles now) override { return pacer_.reached(now); }
+  Cycles keyWanted(Cycles now) override { return pacer_.keyWanted(now); }
+  Cycles idle(Cycles now, Cycles limit) override { return pacer_.idle(now, limit); }
+  void steadyUntil(Cycles until) override { pacer_.steadyUntil(until); }
   TimeOfDay timeOfDay(Cycles now) override;
 
  private:
@@ -84,9 +83,6 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Back from a stop: raw mode again and, if the terminal was given back, the screen entered
   // again. How long the process stood stopped, or nothing when it was not.
   std::optional<Nanoseconds> resumeIfContinued();
-  // Starts the pace clock at the first call and keeps it from lagging; tells the listener when
-  // `now` is due, and returns that.
-  Nanoseconds pace(Cycles now);
   void measure();
   void repaint();
   void waitWhileTooSmall();
@@ -94,7 +90,6 @@ class TerminalSession final : public Display, public KeySource, public Host {
   std::string leaveBytes() const;
   std::string enterBytes() const;
 
-  PaceListener paced_;
   int in_ = 0, out_ = 1;
   termios saved_{};
   bool opened_ = false, restored_ = false;
@@ -104,15 +99,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   int rows_ = 0, columns_ = 0;
 
   KeyParser decoder_;
-  // Keys read and not yet handed over, each with the moment it was read; those read up to
-  // deliverNs_ are handed over at the next collect.
-  struct ReadKey {
-    PcKey key;
-    Nanoseconds at;
-  };
-  std::vector<ReadKey> keys_;
   std::vector<PcKey> decoded_;
-  Nanoseconds deliverNs_ = 0;
   std::vector<std::string> replies_;
 
   ComfortView comfort_;
@@ -121,15 +108,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   ScreenView lastView_;
   bool haveView_ = false;
 
-  PaceClock clock_;
-  bool clockStarted_ = false;
-  // Sleeping through frames that show nothing new: what the console foresees, whether the
-  // program polled for a key since the last frame, the last frame whose page or palette
-  // changed, and when the last such sleep ended.
-  Cycles steadyUntil_ = 0;
-  bool keyPolled_ = false;
-  Cycles lastChange_ = 0;
-  Nanoseconds woke_ = kNeverWoke;
+  // Machine time against the monotonic clock, and the keys read until the program takes them.
+  FramePacer pacer_;
 };
 
 }  // namespace kalbosh
