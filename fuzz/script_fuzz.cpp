@@ -71,11 +71,22 @@ std::string_view firstWord(std::string_view line) {
 
 std::optional<ScriptCommand::Kind> kindOfVerb(std::string_view verb) {
   using K = ScriptCommand::Kind;
-  static const std::map<std::string_view, K> verbs{
-      {"type", K::key},           {"key", K::key},     {"wait", K::wait},     {"idle", K::idle},
-      {"screen", K::screen},      {"attrs", K::attrs}, {"cursor", K::cursor}, {"palette", K::palette},
-      {"tones", K::tones},        {"sound", K::sound}, {"png", K::png},       {"clock", K::clock},
-      {"narration", K::narration}};
+  static const std::map<std::string_view, K> verbs{{"type", K::key},
+                                                   {"key", K::key},
+                                                   {"wait", K::wait},
+                                                   {"idle", K::idle},
+                                                   {"screen", K::screen},
+                                                   {"attrs", K::attrs},
+                                                   {"cursor", K::cursor},
+                                                   {"palette", K::palette},
+                                                   {"tones", K::tones},
+                                                   {"sound", K::sound},
+                                                   {"png", K::png},
+                                                   {"clock", K::clock},
+                                                   {"narration", K::narration},
+                                                   {"record", K::record},
+                                                   {"challenge", K::challenge},
+                                                   {"share", K::share}};
   auto it = verbs.find(verb);
   if (it == verbs.end()) return std::nullopt;
   return it->second;
@@ -117,13 +128,17 @@ void checkParsed(const std::vector<ScriptCommand>& commands, const std::vector<s
 }
 
 void run(std::vector<ScriptCommand> commands) {
-  // The picture is still made and encoded, but an input names no file of ours to overwrite.
-  for (ScriptCommand& cmd : commands)
+  // The picture is still made and encoded, but an input names no file of ours to overwrite, and
+  // keeps no record anywhere (its record is printed as none).
+  for (ScriptCommand& cmd : commands) {
     if (cmd.kind == ScriptCommand::Kind::png) cmd.file = "/dev/null";
+    if (cmd.kind == ScriptCommand::Kind::record) cmd.file.clear();
+  }
   std::ostringstream out;
   HeadlessHost host(std::move(commands), out);
   BoundedHost bounded(host);
-  TextConsole console(Ports{host, host, host, bounded}, programConsoleOptions(kPictures));
+  TextConsole console(Ports{host, host, host, bounded, nullptr, &host.observer()},
+                      programConsoleOptions(kPictures));
   host.attach(console);
   try {
     runShell(console);

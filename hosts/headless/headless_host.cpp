@@ -11,6 +11,10 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "platform/raster/screen_png.h"
+#include "platform/record/challenge_code.h"
+#include "platform/record/record_file.h"
+#include "platform/record/record_text.h"
+#include "platform/record/share_text.h"
 
 namespace kalbosh {
 
@@ -165,6 +169,7 @@ void HeadlessHost::run(Cycles now) {
   if (!ended_) {
     if (scriptTime_ > now) return;  // a closing wait: the program runs on until its end
     out_ << "running\n";
+    keeper_.leave();  // the sitting ends with the script, as a player walks away
     throw ScriptDone{};
   }
 }
@@ -204,6 +209,7 @@ TimeOfDay HeadlessHost::timeOfDay(Cycles now) {
 
 void HeadlessHost::finishAfterEnd() {
   ended_ = true;
+  keeper_.leave();
   out_ << "ended\n";
   if (awaitingIdle_) {
     awaitingIdle_ = false;
@@ -255,10 +261,53 @@ void HeadlessHost::execute(const ScriptCommand& cmd) {
     case ScriptCommand::Kind::sound:
       sounds_.push_back(cmd);  // the runner writes the sound when the run ends
       break;
+    case ScriptCommand::Kind::record:
+      if (cmd.file.empty())
+        printRecord();
+      else
+        recordFile_ = cmd;
+      break;
+    case ScriptCommand::Kind::challenge:
+      console_->presetNextReseed(cmd.state);
+      break;
+    case ScriptCommand::Kind::share:
+      printShare();
+      break;
     case ScriptCommand::Kind::wait:
     case ScriptCommand::Kind::idle:
       break;
   }
+}
+
+void HeadlessHost::countGame(const PlayedGame& game) {
+  if (!recordFile_) return;
+  RecordFileResult result;
+  std::string error;
+  if (!countIntoRecordFile(recordFile_->file, game, result, error))
+    fileErrors_.push_back("line " + std::to_string(recordFile_->line) + ": " + error);
+  notices_.insert(notices_.end(), result.notices.begin(), result.notices.end());
+}
+
+// The record as its file holds it, read under its lock; "record none" while the script names no file.
+void HeadlessHost::printRecord() {
+  if (!recordFile_) {
+    out_ << "record none\n";
+    return;
+  }
+  RecordFileResult result;
+  std::string error;
+  if (!readRecordFile(recordFile_->file, result, error))
+    fileErrors_.push_back("line " + std::to_string(recordFile_->line) + ": " + error);
+  notices_.insert(notices_.end(), result.notices.begin(), result.notices.end());
+  out_ << "record\n" << recordText(result.record);
+}
+
+// The last game won or lost of this run as a result to share, and the code of the game started last.
+void HeadlessHost::printShare() const {
+  out_ << "share\n";
+  if (const auto& last = keeper_.lastFinished())
+    out_ << shareText(*last, comfort_.options().contrastColours ? ShareColours::contrast : ShareColours::pc);
+  if (const auto state = keeper_.lastStartedState()) out_ << "code " << challengeCode(*state) << '\n';
 }
 
 void HeadlessHost::printScreen() const {

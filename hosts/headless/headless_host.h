@@ -15,6 +15,7 @@
 #include "hosts/headless/spool.h"
 #include "platform/audio/speaker_timeline.h"
 #include "platform/comfort/comfort_view.h"
+#include "platform/record/record_keeper.h"
 
 namespace kalbosh {
 
@@ -50,7 +51,9 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   HeadlessHost(ScriptFeed& feed, ScriptOutlook outlook, std::ostream& out, ComfortOptions comfort = {});
   // A script known whole.
   HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort = {});
-  void attach(const TextConsole& console) { console_ = &console; }
+  void attach(TextConsole& console) { console_ = &console; }
+  // What the game tells of its games: the record kept when the script names a file, the share.
+  GameObserver& observer() { return keeper_; }
 
   // Display
   void present(const ScreenView& view, Cycles now) override;
@@ -76,12 +79,17 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   const std::vector<std::string>& fileErrors() const { return fileErrors_; }
   // The `sound` commands met, for the runner to write when the run ends.
   const std::vector<ScriptCommand>& soundCommands() const { return sounds_; }
+  // Lines for standard error that change nothing of the status: a record file set aside.
+  const std::vector<std::string>& notices() const { return notices_; }
 
  private:
   void run(Cycles now);
   void execute(const ScriptCommand& cmd);
   void printScreen() const;
   void printAttrs() const;
+  void printRecord();
+  void printShare() const;
+  void countGame(const PlayedGame& game);
   // The next command not yet taken, read from the feed when first asked for; null at the end.
   const ScriptCommand* upcoming();
   ScriptCommand take();
@@ -98,7 +106,7 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   bool awaitingIdle_ = false;
   bool ended_ = false;
   std::ostream& out_;
-  const TextConsole* console_ = nullptr;
+  TextConsole* console_ = nullptr;
   std::vector<PcKey> pendingKeys_;
   // What the next `tones` prints (each tone started, and each stop that cut one) and what the
   // next `narration` prints, as they will print it; kept only while such a command may still
@@ -110,6 +118,9 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   std::optional<TimeOfDay> heldTime_;
   std::vector<std::string> fileErrors_;
   std::vector<ScriptCommand> sounds_;
+  RecordKeeper keeper_{[this](const PlayedGame& game) { countGame(game); }};
+  std::optional<ScriptCommand> recordFile_;  // the `record FILE` in force
+  std::vector<std::string> notices_;
 };
 
 }  // namespace kalbosh

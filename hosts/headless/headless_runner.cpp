@@ -76,7 +76,7 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
   HeadlessHost host(feed, outlook, out, comfort);
   ConsoleOptions options = programConsoleOptions(directory);
   if (builtInPictures) options.builtInPictures = *builtInPictures;
-  TextConsole console(Ports{host, host, host, host, &host}, std::move(options));
+  TextConsole console(Ports{host, host, host, host, &host, &host.observer()}, std::move(options));
   host.attach(console);
   try {
     try {
@@ -93,6 +93,7 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
     return unreadable(e);
   }
   out.flush();
+  for (const std::string& notice : host.notices()) err << "kalbosh-headless: " << notice << '\n';
   for (const std::string& error : host.fileErrors()) err << "kalbosh-headless: " << error << '\n';
   for (const ScriptCommand& sound : host.soundCommands()) {
     std::string error;

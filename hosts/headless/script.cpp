@@ -11,6 +11,7 @@
 #include "hosts/headless/script_reader.h"
 #include "platform/files/shown_name.h"
 #include "platform/keys/pc_key_map.h"
+#include "platform/record/challenge_code.h"
 
 namespace kalbosh {
 
@@ -134,7 +135,7 @@ struct VerbLine {
 }
 
 ScriptCommand commandOf(const VerbLine& line, ScriptCommand::Kind kind) {
-  return ScriptCommand{kind, line.number, {}, 0, {}, {}};
+  return ScriptCommand{kind, line.number, {}, 0, {}, {}, 0};
 }
 
 // The words after the verb, up to a word that is a lone #, which starts a comment.
@@ -200,6 +201,27 @@ ScriptCommand parseFileVerb(const VerbLine& line) {
   return cmd;
 }
 
+// record FILE keeps the record in FILE; record alone prints it.
+ScriptCommand parseRecord(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::record);
+  const std::vector<std::string_view> args = arguments(line);
+  if (args.size() > 1) fail(line, "record takes the name of a record file, or nothing to print the record");
+  if (!args.empty()) cmd.file = std::string(args[0]);
+  return cmd;
+}
+
+// challenge CODE: the next new game has the secret word of the game whose code it is.
+ScriptCommand parseChallenge(const VerbLine& line) {
+  ScriptCommand cmd = commandOf(line, ScriptCommand::Kind::challenge);
+  const std::vector<std::string_view> args = arguments(line);
+  if (args.size() != 1) fail(line, "challenge takes a challenge code");
+  const std::optional<std::uint32_t> state = challengeState(args[0]);
+  if (!state)
+    fail(line, "the challenge code " + quotedText(args[0], kShownWordBytes) + " is not one of ours");
+  cmd.state = *state;
+  return cmd;
+}
+
 // A verb that stands alone.
 template <ScriptCommand::Kind kind>
 ScriptCommand parseBareVerb(const VerbLine& line) {
@@ -226,6 +248,9 @@ const std::map<std::string_view, VerbParser>& verbParsers() {
       {"palette", parseBareVerb<K::palette>},
       {"tones", parseBareVerb<K::tones>},
       {"narration", parseBareVerb<K::narration>},
+      {"record", parseRecord},
+      {"challenge", parseChallenge},
+      {"share", parseBareVerb<K::share>},
   };
   return table;
 }

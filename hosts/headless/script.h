@@ -1,6 +1,7 @@
 #pragma once
 // The headless runner's scripts: one command a line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +14,30 @@
 namespace kalbosh {
 
 struct ScriptCommand {
-  enum class Kind { clock, key, wait, idle, screen, attrs, cursor, palette, tones, sound, png, narration };
+  enum class Kind {
+    clock,
+    key,
+    wait,
+    idle,
+    screen,
+    attrs,
+    cursor,
+    palette,
+    tones,
+    sound,
+    png,
+    narration,
+    record,
+    challenge,
+    share
+  };
   Kind kind;
   int line = 0;             // in the script, from 1
   std::vector<PcKey> keys;  // key, type
   Cycles cycles = 0;        // wait
   TimeOfDay time{};         // clock
-  std::string file;         // sound, png
+  std::string file;         // sound, png, record (none: print the record)
+  std::uint32_t state = 0;  // challenge: the generator's state its code carries
 };
 
 struct ScriptError {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/shown_name.h"
+
 namespace kalbosh {
 
 FileLock::~FileLock() { unlock(); }
@@ -20,7 +22,7 @@ bool FileLock::lock(const std::filesystem::path& path, std::string& error) {
   unlock();
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    error = path.string() + ": " + std::strerror(errno);
+    error = shownName(path.string()) + ": " + std::strerror(errno);
     return false;
   }
   int result;
@@ -28,7 +30,7 @@ bool FileLock::lock(const std::filesystem::path& path, std::string& error) {
     result = ::flock(fd, LOCK_EX);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    error = path.string() + ": " + std::strerror(errno);
+    error = shownName(path.string()) + ": " + std::strerror(errno);
     ::close(fd);
     return false;
   }

@@ -11,6 +11,7 @@
 #include "platform/files/bounded_read.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/output_file.h"
+#include "platform/files/shown_name.h"
 #include "platform/record/record_text.h"
 
 namespace kalbosh {
@@ -32,7 +33,7 @@ bool makeFolders(const fs::path& folder, std::string& error) {
   if (::stat(folder.c_str(), &info) == 0) return true;
   if (!makeFolders(folder.parent_path() == folder ? fs::path() : folder.parent_path(), error)) return false;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = folder.string() + ": " + std::strerror(errno);
+    error = shownName(folder.string()) + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -72,7 +73,7 @@ bool readLocked(const fs::path& path, RecordFileResult& result, std::string& err
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return true;
-    error = path.string() + ": " + std::strerror(errno);
+    error = shownName(path.string()) + ": " + std::strerror(errno);
     return false;
   }
   std::vector<std::uint8_t> bytes;
@@ -87,12 +88,13 @@ bool readLocked(const fs::path& path, RecordFileResult& result, std::string& err
   const bool later = reading.verdict == RecordTextReading::Verdict::later;
   const fs::path aside = freeName(path, later ? "newer" : "damaged");
   if (::rename(path.c_str(), aside.c_str()) != 0) {
-    error = path.string() + ": " + std::strerror(errno) + " (setting aside a record that cannot be read)";
+    error = shownName(path.string()) + ": " + std::strerror(errno) +
+            " (setting aside a record that cannot be read)";
     return false;
   }
-  result.notices.push_back("the record " + path.string() +
+  result.notices.push_back("the record " + shownName(path.string()) +
                            (later ? " is of a later version" : " is damaged") + " (" + reading.problem +
-                           "); it is kept as " + aside.string() + " and a new record starts");
+                           "); it is kept as " + shownName(aside.string()) + " and a new record starts");
   return true;
 }
 
