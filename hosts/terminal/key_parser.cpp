@@ -409,10 +409,19 @@ Step parseSs3(std::string_view s, bool more) {
   return keyed(i + 1, *key);
 }
 
-// OSC and DCS strings, ended by BEL or ST (ESC \).
-Step parseString(std::string_view s, bool more) {
+// How the bytes at hand are read.
+struct Context {
+  bool kitty = false;       // the kitty keyboard protocol is on
+  bool more = true;         // further bytes may still come; without it every step consumes a byte
+  bool repliesDue = false;  // answers to the program's queries may still come
+};
+
+// OSC and DCS strings, ended by BEL or ST (ESC \). While answers are due, one of no known kind
+// is still a string to its end, never keys.
+Step parseString(std::string_view s, const Context& c) {
   const auto first = static_cast<unsigned char>(s[2]);
-  if (first < 0x20 || first > 0x3F) return notSequence();  // replies start with numbers or '>'
+  const bool replyLike = first >= 0x20 && first <= 0x3F;  // replies start with numbers or '>'
+  if (!replyLike && !c.repliesDue) return notSequence();
   for (std::size_t i = 2; i < s.size(); ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == 0x07) return replied(i + 1);
@@ -423,38 +432,50 @@ Step parseString(std::string_view s, bool more) {
       return dropped(i);  // cut short by another sequence
     }
   }
-  return more ? needMore() : dropped(s.size());
+  return c.more ? needMore() : dropped(s.size());
 }
 
-Step parseAt(std::string_view s, bool kitty, bool more, bool altPrefixAllowed);
-
-Step parseEscape(std::string_view s, bool kitty, bool more, bool altPrefixAllowed) {
-  if (s.size() == 1) return more ? needMore() : keyed(1, namedKey(KeyName::esc));
-  const char c = s[1];
-  if (c == '[' || c == 'O' || c == ']' || c == 'P') {
-    if (s.size() == 2 && more) return needMore();
-    const Step seq = s.size() == 2 ? notSequence()
-                     : c == '['    ? parseCsi(s, more)
-                     : c == 'O'    ? parseSs3(s, more)
-                                   : parseString(s, more);
-    if (!seq.notSequence) return seq;
+// A sequence begun by ESC [, ESC O, ESC ] or ESC P; notSequence where the bytes do not continue
+// one. An introducer that nothing followed is a key (Alt with it), or, while answers are due,
+// the start of one cut short.
+Step parseIntroduced(std::string_view s, const Context& c) {
+  const char kind = s[1];
+  if (kind != '[' && kind != 'O' && kind != ']' && kind != 'P') return notSequence();
+  if (s.size() == 2) {
+    if (c.more) return needMore();
+    return c.repliesDue && kind != 'O' ? dropped(2) : notSequence();
   }
-  // Esc before a key is Alt with that key, except once: Esc Esc is Alt+Esc, never Alt+Alt.
-  if (kitty || !altPrefixAllowed) return keyed(1, namedKey(KeyName::esc));
-  Step next = parseAt(s.substr(1), kitty, more, false);
+  if (kind == '[') return parseCsi(s, c.more);
+  if (kind == 'O') return parseSs3(s, c.more);
+  return parseString(s, c);
+}
+
+Step parseAt(std::string_view s, const Context& c, bool altPrefixAllowed);
+
+// Esc before a key is Alt with that key, except once: Esc Esc is Alt+Esc, never Alt+Alt. Before
+// a reply or junk it is the Esc key; while answers are due, a stray byte of one.
+Step escBefore(std::string_view s, const Context& c, bool altPrefixAllowed) {
+  if (c.kitty || !altPrefixAllowed) return keyed(1, namedKey(KeyName::esc));
+  Step next = parseAt(s.substr(1), c, false);
   if (next.length == 0) return next;
-  if (!next.key) return keyed(1, namedKey(KeyName::esc));  // a reply or junk behind a real Esc
+  if (!next.key) return c.repliesDue ? dropped(1) : keyed(1, namedKey(KeyName::esc));
+  if (c.repliesDue && s[1] == '\x1b') return dropped(1);  // before a whole sequence
   next.key->mods |= kAlt;
   next.length += 1;
   return next;
 }
 
-// more: further bytes may still come; without it every step consumes at least one byte.
-Step parseAt(std::string_view s, bool kitty, bool more, bool altPrefixAllowed) {
+Step parseEscape(std::string_view s, const Context& c, bool altPrefixAllowed) {
+  if (s.size() == 1) return c.more ? needMore() : keyed(1, namedKey(KeyName::esc));
+  if (const Step seq = parseIntroduced(s, c); !seq.notSequence) return seq;
+  return escBefore(s, c, altPrefixAllowed);
+}
+
+Step parseAt(std::string_view s, const Context& c, bool altPrefixAllowed) {
   const auto b = static_cast<unsigned char>(s[0]);
-  if (b == 0x1B) return parseEscape(s, kitty, more, altPrefixAllowed);
+  if (b == 0x1B) return parseEscape(s, c, altPrefixAllowed);
   if (b < 0x80) return keyed(1, byteKey(b));
-  return parseUtf8(s, more);
+  return parseUtf8(s, c.more);
 }
 
 KeyStroke strokeOf(const Key& k) {
@@ -474,18 +495,27 @@ void emit(const Step& step, std::string_view s, std::vector<KeyStroke>& keys,
   if (step.reply && replies) replies->emplace_back(s.substr(0, step.length));
 }
 
+bool repliesDueAt(const KeyParser& d, std::uint64_t ms) { return ms < d.repliesDueUntilMs; }
+
+// What is pending is read as it was when it came: while answers were due, it may be one of them.
+Context pendingContext(const KeyParser& d, bool more) {
+  return {d.kittyProtocol, more, !d.pending.empty() && repliesDueAt(d, d.pendingSinceMs)};
+}
+
 }  // namespace
 
 void parseBytes(KeyParser& d, std::string_view bytes, std::uint64_t nowMs, std::vector<KeyStroke>& keys,
                 std::vector<std::string>* replies) {
   parseTimeout(d, nowMs, keys);
   if (bytes.empty()) return;
+  Context context = pendingContext(d, true);
+  context.repliesDue = context.repliesDue || repliesDueAt(d, nowMs);
   std::string buffer = std::move(d.pending);
   d.pending.clear();
   buffer.append(bytes);
   std::string_view rest(buffer);
   while (!rest.empty()) {
-    const Step step = parseAt(rest, d.kittyProtocol, true, true);
+    const Step step = parseAt(rest, context, true);
     if (step.length == 0) break;
     emit(step, rest, keys, replies);
     rest.remove_prefix(step.length);
@@ -505,11 +535,12 @@ void parseBytes(KeyParser& d, std::string_view bytes, std::uint64_t nowMs, std::
 void parseTimeout(KeyParser& d, std::uint64_t nowMs, std::vector<KeyStroke>& keys) {
   const auto due = parseDeadline(d);
   if (!due || nowMs < *due) return;
+  const Context context = pendingContext(d, false);
   const std::string buffer = std::move(d.pending);
   d.pending.clear();
   std::string_view rest(buffer);
   while (!rest.empty()) {
-    const Step step = parseAt(rest, d.kittyProtocol, false, true);
+    const Step step = parseAt(rest, context, true);
     emit(step, rest, keys, nullptr);
     rest.remove_prefix(step.length);
   }
@@ -519,10 +550,13 @@ std::optional<std::uint64_t> parseDeadline(const KeyParser& d) {
   if (d.pending.empty()) return std::nullopt;
   // What is pending would end as a key (Esc, Alt+O, ...) only when it could also be the start of
   // a sequence; that must be decided quickly. Anything else is a sequence on its way. Such keys
-  // are short: Esc or Esc Esc, with at most one byte or one cut character after them.
-  const bool ambiguous =
-      d.pending.size() <= 6 && parseAt(d.pending, d.kittyProtocol, false, true).key.has_value();
-  const std::uint64_t wait = ambiguous ? kEscapeTimeoutMs : kSequenceTimeoutMs;
+  // are short: Esc or Esc Esc, with at most one byte or one cut character after them. While
+  // answers are due, the rest of one may be slow in coming, whatever is pending.
+  const Context context = pendingContext(d, false);
+  const bool ambiguous = d.pending.size() <= 6 && parseAt(d.pending, context, true).key.has_value();
+  const std::uint64_t wait = context.repliesDue ? kReplyTimeoutMs
+                             : ambiguous        ? kEscapeTimeoutMs
+                                                : kSequenceTimeoutMs;
   const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   return d.pendingSinceMs > limit - wait ? limit : d.pendingSinceMs + wait;
 }

@@ -25,6 +25,11 @@ namespace {
 
 // Terminals that answer nothing at all still answer within this, or never.
 constexpr std::int64_t kQueryTimeoutNs = 250'000'000;
+// Over a slow link answers may come after that: they are still awaited as answers (their bytes
+// waited for long, never taken for keys) this long after it, or until the device attributes,
+// the last answer, come; after those, a little longer for an answer out of order.
+constexpr std::uint64_t kLateAnswersMs = 10'000;
+constexpr std::uint64_t kAfterTheLastAnswerMs = 1'000;
 
 constexpr const char* kAlternateScreen = "\x1b[?1049h\x1b[?25l";
 constexpr const char* kKittyPush = "\x1b[>1u";  // disambiguate: Esc and modified keys as CSI u
@@ -141,6 +146,7 @@ TerminalAnswers TerminalSession::askTerminal() {
   std::string queries;
   if (!linuxConsole_) queries += "\x1b[?u" + std::string(kColourQueries);
   queries += "\x1b[c";
+  decoder_.repliesDueUntilMs = std::numeric_limits<std::uint64_t>::max();
   send(queries);
   TerminalAnswers answers;
   std::int64_t deadline = monotonicNs() + kQueryTimeoutNs;
@@ -157,7 +163,18 @@ TerminalAnswers TerminalSession::askTerminal() {
     for (const std::string& reply : replies_) noteReply(answers, reply);
     replies_.clear();
   }
+  decoder_.repliesDueUntilMs = nowMs() + (answers.attributes ? kAfterTheLastAnswerMs : kLateAnswersMs);
   return answers;
+}
+
+void TerminalSession::noteLateReplies() {
+  for (const std::string& reply : replies_) {
+    TerminalAnswers late;
+    noteReply(late, reply);
+    if (late.attributes)
+      decoder_.repliesDueUntilMs = std::min(decoder_.repliesDueUntilMs, nowMs() + kAfterTheLastAnswerMs);
+  }
+  replies_.clear();
 }
 
 ColourChoice TerminalSession::foreseeColours(std::optional<ColourStrategy> chosen) {
@@ -247,7 +264,7 @@ void TerminalSession::waitUntil(std::int64_t deadlineNs, bool untilKey) {
     if (p[1].revents) drainSignalWake();
     if (p[0].revents & POLLIN) {
       readInput();
-      replies_.clear();
+      noteLateReplies();
     } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       throw TerminalGone{};
     }
@@ -315,7 +332,7 @@ void TerminalSession::waitWhileTooSmall() {
       readInput();
       // Kept for the game, which goes on once the window fits; its queue takes no more.
       pacer_.keepAtMost(kKeyQueueCapacity);
-      replies_.clear();
+      noteLateReplies();
     } else if (r > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       throw TerminalGone{};
     }

@@ -73,6 +73,9 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Sends the queries and collects the answers, until the device attributes come or time is up.
   TerminalAnswers askTerminal();
   void readInput();
+  // Answers that come after the queries' time are dropped; the device attributes among them end
+  // the wait for more soon after.
+  void noteLateReplies();
   void takeJobControlKeys();
   WriteWait writeWait();
   // Moves the keys just decoded to those waiting, as read at `at`.

@@ -38,6 +38,7 @@ struct PtyOptions {
   bool kitty = false;        // answer the kitty keyboard query
   bool palette = false;      // answer the palette query, as xterm, VTE and kitty do
   bool echoColour = false;   // report back the colours set (DECRQSS of SGR), a 24-bit one among them
+  bool attributes = true;    // answer the device attributes query; off, the test answers as it likes
   // Set in the program's environment besides TERM.
   std::vector<std::pair<std::string, std::string>> environment{};
   std::vector<std::string> arguments{};  // given to the program after its name
@@ -257,7 +258,7 @@ class PtyTerminal {
       answeredColour_ = true;
       type("\x1bP1$r0;48:2::1:2:3m\x1b\\");
     }
-    if (fresh.find("\x1b[c") != std::string_view::npos && !answeredAttributes_) {
+    if (options_.attributes && fresh.find("\x1b[c") != std::string_view::npos && !answeredAttributes_) {
       answeredAttributes_ = true;
       type("\x1b[?62;22c");
     }

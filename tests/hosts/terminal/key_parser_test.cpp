@@ -184,5 +184,133 @@ TEST(KeyParser, RepliesGoApartFromKeys) {
   EXPECT_EQ(replies, (std::vector<std::string>{ESC "[?1u", ESC "]11;rgb:0000/0000/0000" ESC "\\"}));
 }
 
+// Answers to the start-up queries over a slow link: while they are due, a reply split after any
+// byte, with any of these gaps before its rest, is one reply and no key. The clock is the
+// parser's own: the gaps are the moments given to it, the waits between them its deadlines.
+constexpr std::uint64_t kGaps[] = {0, 45, 80, 300};
+constexpr std::uint64_t kDue = 1'000'000;  // replies due until then
+
+const std::string kWellFormedReplies[] = {
+    ESC "]4;0;rgb:0000/0000/0000" ESC "\\",
+    ESC "]4;0;rgb:aaaa/0000/0000\x07",
+    ESC "P1$r0;48:2::1:2:3m" ESC "\\",
+    ESC "P>|xterm(390)" ESC "\\",
+    ESC "[?1u",
+    ESC "[>41;390;0c",
+    ESC "[?62;22c",
+};
+
+struct Arrived {
+  Strokes strokes;
+  std::vector<std::string> replies;
+};
+
+// The bytes arrive in pieces at the given moments; between them every deadline that falls due
+// is kept, as the terminal session keeps them; at the end everything left times out.
+Arrived arrive(const std::vector<std::pair<std::string, std::uint64_t>>& pieces, std::uint64_t dueUntil,
+               std::uint64_t end = 10'000'000) {
+  KeyParser p;
+  p.repliesDueUntilMs = dueUntil;
+  Arrived a;
+  auto keepDeadlinesUntil = [&](std::uint64_t ms) {
+    for (auto d = parseDeadline(p); d && *d <= ms; d = parseDeadline(p)) parseTimeout(p, *d, a.strokes);
+  };
+  for (const auto& [bytes, at] : pieces) {
+    keepDeadlinesUntil(at);
+    parseBytes(p, bytes, at, a.strokes, &a.replies);
+  }
+  keepDeadlinesUntil(end);
+  return a;
+}
+
+TEST(RepliesWhileDue, ASplitReplyIsOneReplyWhateverTheGap) {
+  for (const std::string& reply : kWellFormedReplies)
+    for (std::uint64_t gap : kGaps)
+      for (std::size_t split = 1; split < reply.size(); ++split) {
+        const Arrived a = arrive({{reply.substr(0, split), 100}, {reply.substr(split), 100 + gap}}, kDue);
+        EXPECT_EQ(a.strokes, Strokes{}) << reply.substr(1) << " split at " << split << ", " << gap << " ms";
+        EXPECT_EQ(a.replies, std::vector<std::string>{reply})
+            << reply.substr(1) << " split at " << split << ", " << gap << " ms";
+      }
+}
+
+TEST(RepliesWhileDue, AReplyOfManyPiecesAndAnswersOneAfterAnotherStayReplies) {
+  std::vector<std::pair<std::string, std::uint64_t>> pieces;
+  std::string all;
+  for (const std::string& reply : kWellFormedReplies) all += reply;
+  std::uint64_t at = 0;
+  for (char c : all) pieces.push_back({std::string(1, c), at += 300});
+  const Arrived a = arrive(pieces, kDue * 100);
+  EXPECT_EQ(a.strokes, Strokes{});
+  EXPECT_EQ(a.replies.size(), std::size(kWellFormedReplies));
+}
+
+// Malformed and cut short: consumed whole (or as far as they go) and never keys.
+struct BadReply {
+  const char* what;
+  std::string bytes;
+};
+
+const BadReply kBadReplies[] = {
+    {"a string of no known kind", ESC "]A;rgb:0000" ESC "\\"},
+    {"a string of no known kind ended by BEL", ESC "]Abc\x07"},
+    {"an introducer twice", ESC "P" ESC "P1$r0m" ESC "\\"},
+    {"a string cut short by the next answer", ESC "]4;0;rgb:00" ESC "[?62;22c"},
+    {"a status cut short by the next answer", ESC "P1$r" ESC "[?62;22c"},
+    {"attributes cut short by the next answer", ESC "[?6" ESC "[?62;22c"},
+    {"a string never ended", ESC "]4;0;rgb:0000/00"},
+    {"a status never ended", ESC "P1$r0;48:2"},
+    {"attributes never ended", ESC "[?62;2"},
+    {"an introducer alone", ESC "["},
+    {"a string's introducer alone", ESC "]"},
+    {"a stray Esc before an answer", ESC ESC "[?62;22c"},
+};
+
+TEST(RepliesWhileDue, AMalformedOrTruncatedReplyTypesNothing) {
+  for (const BadReply& bad : kBadReplies)
+    for (std::uint64_t gap : kGaps)
+      for (std::size_t split = 1; split < bad.bytes.size(); ++split) {
+        const Arrived a =
+            arrive({{bad.bytes.substr(0, split), 100}, {bad.bytes.substr(split), 100 + gap}}, kDue);
+        EXPECT_EQ(a.strokes, Strokes{}) << bad.what << " split at " << split << ", " << gap << " ms";
+      }
+}
+
+TEST(RepliesWhileDue, KeysAroundAReplyStayKeys) {
+  const Arrived a =
+      arrive({{"a" ESC, 100}, {"]4;0;rgb:0000/0000/0000" ESC "\\b", 400}, {ESC "OP", 500}}, kDue);
+  EXPECT_EQ(a.strokes, (Strokes{character('a'), character('b'), function(1)}));
+}
+
+// A reply that began while answers were due is waited for as long, even past the end of their time.
+TEST(RepliesWhileDue, ALateReplyBegunInTimeIsWaitedFor) {
+  const Arrived a = arrive({{ESC, 900}, {"[?62;22c", 1200}}, 1000);
+  EXPECT_EQ(a.strokes, Strokes{});
+  EXPECT_EQ(a.replies, std::vector<std::string>{ESC "[?62;22c"});
+}
+
+// The player's Esc: long awaited while answers are due, prompt once none is.
+TEST(RepliesWhileDue, ALoneEscWaitsLongOnlyWhileAnswersAreDue) {
+  KeyParser p;
+  p.repliesDueUntilMs = 1000;
+  Strokes strokes;
+  parseBytes(p, ESC, 500, strokes);
+  EXPECT_EQ(parseDeadline(p), 500 + kReplyTimeoutMs);
+  parseTimeout(p, 500 + kReplyTimeoutMs, strokes);
+  EXPECT_EQ(strokes, Strokes{named(KeyName::esc)});
+  strokes.clear();
+  parseBytes(p, ESC, 1000, strokes);
+  EXPECT_EQ(parseDeadline(p), 1000 + kEscapeTimeoutMs);
+  parseTimeout(p, 1000 + kEscapeTimeoutMs, strokes);
+  EXPECT_EQ(strokes, Strokes{named(KeyName::esc)});
+}
+
+// Once no answer is due, Esc and a letter a moment apart are the two keys, as ever, and an Esc
+// before a malformed string is the Esc key.
+TEST(RepliesWhileDue, NoneDueTheKeysAreAsEver) {
+  EXPECT_EQ(arrive({{ESC, 100}, {"x", 200}}, 0).strokes, (Strokes{named(KeyName::esc), character('x')}));
+  EXPECT_EQ(arrive({{ESC "]A", 100}}, 0).strokes, (Strokes{character(']', alt), character('A')}));
+}
+
 }  // namespace
 }  // namespace kalbosh
