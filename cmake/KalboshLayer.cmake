@@ -78,6 +78,15 @@ function(kalbosh_layer name)
   target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PUBLIC ${layer_USES} ${layer_LIBS})
   set_target_properties(${name} PROPERTIES KALBOSH_LAYER_FOLDERS "${folders}" KALBOSH_LAYER_ROOT ${root})
+  # The build's list of layers (kalbosh_write_layer_list), which the design document's table is
+  # checked against.
+  if(layer_PROGRAM)
+    set(kind program)
+  else()
+    set(kind library)
+  endif()
+  list(JOIN layer_USES " " uses)
+  set_property(GLOBAL APPEND PROPERTY KALBOSH_LAYERS "${kind} ${name} ${layer_FOLDER} ${uses}")
 
   if(layer_FOLDER AND NOT layer_PROGRAM)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${layer_FOLDER}/*.h)
@@ -105,4 +114,13 @@ function(kalbosh_layer name)
       target_compile_definitions(${name}_headers PRIVATE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     endif()
   endif()
+endfunction()
+
+# kalbosh_write_layer_list(<file>): every layer declared so far, one a line, "<kind> <name>
+# <folder> <used layer>...", kind library or program.
+function(kalbosh_write_layer_list file)
+  get_property(layers GLOBAL PROPERTY KALBOSH_LAYERS)
+  list(SORT layers)
+  list(JOIN layers "\n" text)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}\n")
 endfunction()

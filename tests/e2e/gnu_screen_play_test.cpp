@@ -37,7 +37,16 @@ class ScreenInTmux {
     tmux("new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight) + " " +
          testing::quoted(std::filesystem::path(inner)));
   }
-  ~ScreenInTmux() { tmux("kill-server"); }
+  // A screen whose window closes detaches and runs on, with the game: it is told to quit first,
+  // and tmux and the folder of screen's socket go only once it has.
+  ~ScreenInTmux() {
+    screen("-X quit");
+    testing::waitFor([&] { return screen("-ls").find("No Sockets") != std::string::npos; }, 10s);
+    tmux("kill-server");
+  }
+  std::string screen(const std::string& args) const {
+    return runIn(dir_.path(), "SCREENDIR=" + quoted(dir_ / "screens") + " screen " + args + " 2>&1").out;
+  }
   std::string tmux(const std::string& args) const {
     return runIn(dir_.path(), "TERM=xterm-256color LC_ALL=C.UTF-8 tmux -S " + quoted(dir_ / "socket") +
                                   " -f /dev/null " + args + " 2>&1")

@@ -268,10 +268,7 @@ TEST_P(PyteShowsTheRunnersPage, TitleQuestionsBoardLossAndWinPrompt) {
   states[3].offsets = sample(terminal, 7000ms);  // the rows scored, the loss, and the next game
   ASSERT_TRUE(readUntilQuiet(terminal, 700ms));
   terminal.type(nextSecret + "\r");
-  if (!terminal.readUntilShown("BACK", 40s)) {
-    std::ofstream("/tmp/pyte-debug.bin", std::ios::binary) << terminal.output();
-    FAIL() << "no win prompt";
-  }
+  ASSERT_TRUE(terminal.readUntilShown("BACK", 40s)) << "no win prompt after " << terminal.output().size() << " bytes";
   states[4].offsets = sample(terminal, 1500ms);
 
   std::vector<std::size_t> all;
