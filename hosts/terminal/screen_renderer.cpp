@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/cell_look.h"
 #include "console/cp437.h"
 #include "console/ega_palette.h"
 #include "console/page.h"
@@ -12,14 +13,13 @@
 namespace kalbosh {
 namespace {
 
-constexpr bool looksBlank(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
 // The full block shows no background; a blank shows no foreground. Leaving the unseen colour
 // alone saves colour changes, which matters most for palette flicker in 24-bit colour.
 constexpr bool looksFull(std::uint8_t code) { return code == 219; }
 
 bool looksSame(const ShownCell& a, const ShownCell& b) {
   if (a.code != b.code) return false;
-  if (!looksBlank(a.code) && a.fg != b.fg) return false;
+  if (!isBlankCode(a.code) && a.fg != b.fg) return false;
   if (!looksFull(a.code) && a.bg != b.bg) return false;
   return true;
 }
@@ -80,11 +80,9 @@ ColourKeys colourKeys(ColourStrategy strategy, const ScreenView& view,
 }
 
 ShownCell shownCell(const ScreenView& view, const ColourKeys& keys, int index, bool blinkVisible) {
-  std::uint8_t code = view.page[index * 2];
-  std::uint8_t attr = view.page[index * 2 + 1];
-  if ((attr & 0x80) && !blinkVisible) code = 32;
-  if (looksBlank(code)) code = 32;
-  return {code, keys[attr & 15], keys[(attr >> 4) & 7]};
+  const auto at = static_cast<std::size_t>(index) * 2;
+  const CellLook look = cellLook(view.page[at], view.page[at + 1], blinkVisible);
+  return {look.code, keys[look.fg], keys[look.bg]};
 }
 
 void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t fg) {
@@ -132,7 +130,7 @@ void appendBackground(std::string& out, ColourStrategy strategy, std::uint32_t b
 
 // Colour changes the cell needs, given what the terminal is set to.
 void appendColours(std::string& out, FrontBuffer& front, ColourStrategy strategy, const ShownCell& cell) {
-  bool setFg = !looksBlank(cell.code) && (!front.fgKnown || front.fg != cell.fg);
+  bool setFg = !isBlankCode(cell.code) && (!front.fgKnown || front.fg != cell.fg);
   bool setBg = !looksFull(cell.code) && (!front.bgKnown || front.bg != cell.bg);
   if (!setFg && !setBg) return;
   out += "\x1b[";
@@ -270,52 +268,76 @@ std::string renderClear(FrontBuffer& front, ColourStrategy strategy, PagePlaceme
   return out;
 }
 
-std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyle style,
-                        PagePlacement placement) {
-  const ColourStrategy strategy = style.colours;
-  std::string out;
-  if (front.cellsKnown) {
-    // Cells are compared in the colours they were sent in: a palette change alone (the
-    // flicker) is never a reason to repaint everything.
-    const ColourKeys sentKeys = colourKeys(strategy, view, front.paletteKnown ? front.palette : view.palette);
-    int changed = 0;
-    for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
-      if (!looksSame(front.cells[index], shownCell(view, sentKeys, index, view.blinkVisible))) ++changed;
-    if (changed > kWholeRedrawCells) out += renderClear(front, strategy, placement);
-  }
+namespace {
+
+// Whether the frame changes so many cells that the page is better drawn whole after a clear.
+// Cells are compared in the colours they were sent in: a palette change alone (the flicker) is
+// never a reason to repaint everything.
+bool changesMostCells(const FrontBuffer& front, const ScreenView& view, ColourStrategy strategy) {
+  const ColourKeys sentKeys = colourKeys(strategy, view, front.paletteKnown ? front.palette : view.palette);
+  int changed = 0;
+  for (int index = 0; index < kRows * kColumns && changed <= kWholeRedrawCells; ++index)
+    if (!looksSame(front.cells[static_cast<std::size_t>(index)],
+                   shownCell(view, sentKeys, index, view.blinkVisible)))
+      ++changed;
+  return changed > kWholeRedrawCells;
+}
+
+// The palette entries the terminal must change, where the step sets the terminal's palette;
+// in the others the cells carry their colours and the palette is only what they are sent in.
+void appendPalette(std::string& out, FrontBuffer& front, ColourStrategy strategy, const ScreenView& view) {
   if (!setsPalette(strategy)) {
-    front.palette = view.palette;  // what the cells are sent in
-    front.paletteKnown = true;
+    front.palette = view.palette;
   } else {
-    for (int n = 0; n < 16; ++n) {
+    for (std::size_t n = 0; n < 16; ++n) {
       if (front.paletteKnown && front.palette[n] == view.palette[n]) continue;
-      out += paletteSequence(strategy, n, view.palette[n], view.colours);
+      out += paletteSequence(strategy, static_cast<int>(n), view.palette[n], view.colours);
       front.palette[n] = view.palette[n];
     }
-    front.paletteKnown = true;
   }
-  const ColourKeys keys = colourKeys(strategy, view, view.palette);
+  front.paletteKnown = true;
+}
+
+void appendChangedCells(std::string& out, FrontBuffer& front, const ScreenView& view, TerminalStyle style,
+                        PagePlacement placement, const ColourKeys& keys) {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      int index = row * kColumns + column;
-      ShownCell cell = shownCell(view, keys, index, view.blinkVisible);
-      if (front.cellsKnown && looksSame(front.cells[index], cell)) continue;
+      const int index = row * kColumns + column;
+      const ShownCell cell = shownCell(view, keys, index, view.blinkVisible);
+      ShownCell& sent = front.cells[static_cast<std::size_t>(index)];
+      if (front.cellsKnown && looksSame(sent, cell)) continue;
       appendMove(out, front, placement.top + row, placement.left + column);
-      appendColours(out, front, strategy, cell);
+      appendColours(out, front, style.colours, cell);
       appendGlyph(out, style.glyphs, cell.code);
-      front.cells[index] = cell;
+      sent = cell;
       ++front.cursorColumn;
     }
   }
   front.cellsKnown = true;
-  // The next write most likely goes to the cursor, in that cell's colours (a typed letter over
-  // its placeholder): leaving them set now keeps the next frame to a move and a glyph.
-  if (!out.empty() && view.cursorRow >= 1 && view.cursorRow <= kRows && view.cursorColumn >= 1 &&
-      view.cursorColumn <= kColumns) {
-    ShownCell next = shownCell(view, keys, (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
-    next.code = 'x';  // both colours matter for whatever comes
-    appendColours(out, front, strategy, next);
-  }
+}
+
+// The next write most likely goes to the cursor, in that cell's colours (a typed letter over
+// its placeholder): leaving them set now keeps the next frame to a move and a glyph.
+void appendCursorCellColours(std::string& out, FrontBuffer& front, const ScreenView& view,
+                             ColourStrategy strategy, const ColourKeys& keys) {
+  if (view.cursorRow < 1 || view.cursorRow > kRows || view.cursorColumn < 1 || view.cursorColumn > kColumns)
+    return;
+  ShownCell next = shownCell(view, keys, (view.cursorRow - 1) * kColumns + view.cursorColumn - 1, true);
+  next.code = 'x';  // both colours matter for whatever comes
+  appendColours(out, front, strategy, next);
+}
+
+}  // namespace
+
+std::string renderFrame(FrontBuffer& front, const ScreenView& view, TerminalStyle style,
+                        PagePlacement placement) {
+  std::string out;
+  if (front.cellsKnown && changesMostCells(front, view, style.colours))
+    out += renderClear(front, style.colours, placement);
+  appendPalette(out, front, style.colours, view);
+  const ColourKeys keys = colourKeys(style.colours, view, view.palette);
+  appendChangedCells(out, front, view, style, placement, keys);
+  if (!out.empty()) appendCursorCellColours(out, front, view, style.colours, keys);
   if (out.size() >= kSynchronizedFrameBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }
@@ -360,10 +382,10 @@ std::string renderFinalPage(const ScreenView& view, TerminalStyle style) {
       strategy == ColourStrategy::indexedPalette ? ColourStrategy::trueColour : strategy;
   auto rowShowsSomething = [&](int row) {
     for (int column = 0; column < kColumns; ++column) {
-      int index = row * kColumns + column;
-      std::uint8_t attr = view.page[index * 2 + 1];
-      if (!looksBlank(view.page[index * 2])) return true;
-      if (egaRgb(kDefaultPalette[(attr >> 4) & 7]) != 0) return true;
+      const auto at = static_cast<std::size_t>(row * kColumns + column) * 2;
+      const CellLook look = cellLook(view.page[at], view.page[at + 1], true);
+      if (look.code != kBlankCode) return true;
+      if (egaRgb(kDefaultPalette[look.bg]) != 0) return true;
     }
     return false;
   };

@@ -3,40 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "console/cell_look.h"
 #include "console/ega_palette.h"
 
 namespace kalbosh {
 
 namespace {
-
-struct CellLook {
-  std::uint8_t code, fg, bg;
-};
-
-// Codes whose glyph has no pixel (0, 32 and 255 in this font).
-const std::array<bool, 256>& blankGlyphs() {
-  static const std::array<bool, 256> blank = [] {
-    std::array<bool, 256> b{};
-    for (int code = 0; code < 256; ++code) {
-      b[code] = true;
-      for (std::uint16_t row : kVgaFont[code]) b[code] = b[code] && row == 0;
-    }
-    return b;
-  }();
-  return blank;
-}
-
-CellLook lookOf(const ScreenView& view, int index) {
-  const std::uint8_t code = view.page[index * 2];
-  const std::uint8_t attr = view.page[index * 2 + 1];
-  const std::uint8_t fg = view.palette[attr & 15] & 63;
-  const std::uint8_t bg = view.palette[(attr >> 4) & 7] & 63;
-  // The hidden phase of a blinking cell shows its background alone. So does a blank glyph, or
-  // one in its background's colour: all such cells count as code 0 in the background colour,
-  // so that the update sees they look alike.
-  if (((attr & 0x80) && !view.blinkVisible) || fg == bg || blankGlyphs()[code]) return {0, bg, bg};
-  return {code, fg, bg};
-}
 
 void putPixel(std::uint8_t* at, Rgb c) {
   at[0] = c.r;
@@ -77,7 +49,7 @@ int ChangedRows::last() const {
 }
 
 void renderPage(const ScreenView& view, std::uint8_t* rgba) {
-  for (int i = 0; i < kRows * kColumns; ++i) drawCell(view, rgba, i, lookOf(view, i));
+  for (int i = 0; i < kRows * kColumns; ++i) drawCell(view, rgba, i, shownLook(view, i));
 }
 
 ChangedRows PageRaster::update(const ScreenView& view, std::uint8_t* rgba) {
@@ -85,10 +57,9 @@ ChangedRows PageRaster::update(const ScreenView& view, std::uint8_t* rgba) {
   if (view.colours != colours_) known_ = false;  // other colours: every cell looks different
   colours_ = view.colours;
   for (int i = 0; i < kRows * kColumns; ++i) {
-    const CellLook look = lookOf(view, i);
-    const Shown now{look.code, look.fg, look.bg};
-    if (known_ && shown_[i] == now) continue;
-    shown_[i] = now;
+    const CellLook look = shownLook(view, i);
+    if (known_ && shown_[i] == look) continue;
+    shown_[i] = look;
     drawCell(view, rgba, i, look);
     changed.mask |= 1u << (i / kColumns);
   }

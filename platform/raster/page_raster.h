@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/cell_look.h"
 #include "console/ports.h"
 #include "platform/raster/vga_font.h"
 
@@ -43,14 +44,8 @@ class PageRaster {
   void forget() { known_ = false; }
 
  private:
-  struct Shown {
-    std::uint8_t code = 0;  // the glyph drawn (0 when the cell shows its background only)
-    std::uint8_t fg = 0;    // display colours 0..63
-    std::uint8_t bg = 0;
-    friend bool operator==(const Shown&, const Shown&) = default;
-  };
-  std::array<Shown, kRows * kColumns> shown_{};
-  const ColourTable* colours_ = nullptr;  // the colours the cells were drawn in
+  std::array<CellLook, kRows * kColumns> shown_{};  // each cell as last drawn
+  const ColourTable* colours_ = nullptr;            // the colours the cells were drawn in
   bool known_ = false;
 };
 

@@ -268,7 +268,8 @@ TEST_P(PyteShowsTheRunnersPage, TitleQuestionsBoardLossAndWinPrompt) {
   states[3].offsets = sample(terminal, 7000ms);  // the rows scored, the loss, and the next game
   ASSERT_TRUE(readUntilQuiet(terminal, 700ms));
   terminal.type(nextSecret + "\r");
-  ASSERT_TRUE(terminal.readUntilShown("BACK", 40s)) << "no win prompt after " << terminal.output().size() << " bytes";
+  ASSERT_TRUE(terminal.readUntilShown("BACK", 40s))
+      << "no win prompt after " << terminal.output().size() << " bytes";
   states[4].offsets = sample(terminal, 1500ms);
 
   std::vector<std::size_t> all;

@@ -139,7 +139,8 @@ TEST_F(DebianPackage, LintianFindsNoError) {
   ASSERT_EQ(runIn(out_->path(), "command -v lintian >/dev/null").status, 0)
       << "lintian is needed (scripts/install-deps.sh test)";
   // lintian leaves caches in its temporary folder: this test's own, removed with it.
-  const CommandOutcome lintian = runIn(out_->path(), "TMPDIR=. lintian --fail-on error " + package() + " 2>&1");
+  const CommandOutcome lintian =
+      runIn(out_->path(), "TMPDIR=. lintian --fail-on error " + package() + " 2>&1");
   EXPECT_EQ(lintian.status, 0) << lintian.out;
   EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
 }

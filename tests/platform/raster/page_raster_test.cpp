@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/cell_look.h"
 #include "console/ega_palette.h"
 #include "console/page.h"
 
@@ -53,6 +54,15 @@ TEST(EgaColour, ChannelsFromTheColourBits) {
        {Case{0, kBlack}, Case{1, kBlue}, Case{9, {0, 0, 255}}, Case{20, {170, 85, 0}}, Case{56, {85, 85, 85}},
         Case{62, kYellow}, Case{63, {255, 255, 255}}, Case{36, {255, 0, 0}}})
     EXPECT_EQ(displayColourRgb(static_cast<std::uint8_t>(c.displayColour)), c.rgb) << c.displayColour;
+}
+
+// The cells drawn as their background alone are the codes whose glyph has no pixel.
+TEST(PageRaster, TheBlankCodesAreTheGlyphsWithoutAPixel) {
+  for (int code = 0; code < 256; ++code) {
+    bool empty = true;
+    for (std::uint16_t row : kVgaFont[static_cast<std::size_t>(code)]) empty = empty && row == 0;
+    EXPECT_EQ(isBlankCode(static_cast<std::uint8_t>(code)), empty) << "code " << code;
+  }
 }
 
 TEST(PageRaster, IsTheSizeOfEightyByTwentyFiveCellsOfNineBySixteen) {
