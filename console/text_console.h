@@ -108,10 +108,7 @@ class TextConsole {
 
   // What the hosts and tests look at.
   const Page& page() const { return page_; }
-  const TonePlayer& tonePlayer() const { return player_; }
   std::uint32_t randomState() const { return randomState_; }
-  // For a test that starts the generator where it wants.
-  void setRandomState(std::uint32_t s) { randomState_ = s; }
   Cycles now() const { return now_; }
   ScreenView view() const;
   bool ended() const { return ended_; }
@@ -120,6 +117,8 @@ class TextConsole {
   void advance(Cycles cycles);
 
  private:
+  friend struct TextConsoleTestAccess;  // console/text_console_test_access.h
+
   void advanceTo(Cycles target);
   void runDue();
   void presentFrame();

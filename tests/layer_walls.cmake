@@ -143,6 +143,17 @@ foreach(source IN LISTS sources)
   endif()
 endforeach()
 
+# The test seams stay the tests': no source of the programs includes a *_test_access.h.
+file(GLOB_RECURSE production ${SOURCE}/console/* ${SOURCE}/program/* ${SOURCE}/game/* ${SOURCE}/shell/*
+     ${SOURCE}/platform/* ${SOURCE}/hosts/* ${SOURCE}/tools/*)
+list(FILTER production INCLUDE REGEX "\\.(h|cpp)$")
+foreach(source IN LISTS production)
+  file(STRINGS ${source} seams REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*_test_access\\.h\"")
+  if(seams)
+    list(APPEND faults "${source} includes a test seam: ${seams}")
+  endif()
+endforeach()
+
 # No program of the build, tests, benchmarks and fuzz targets among them, compiles with the
 # project root on its include path, which would open every wall.
 get_filename_component(build ${ROOTS} DIRECTORY)

@@ -1,13 +1,15 @@
 #include "platform/clock/pace_clock.h"
 
+#include "platform/clock/wide_int.h"
+
 namespace kalbosh {
 namespace {
 
 // The real time `cycles` take, rounded up: a moment rounded down would come before its machine
 // time, and a host that slept to it would stand one cycle short of it, again and again.
 Nanoseconds spanOf(std::int64_t cycles) {
-  const __int128 scaled = static_cast<__int128>(cycles) * 1'000'000'000;
-  const __int128 whole = scaled / static_cast<std::int64_t>(kPitHz);
+  const WideInt scaled = static_cast<WideInt>(cycles) * 1'000'000'000;
+  const WideInt whole = scaled / static_cast<std::int64_t>(kPitHz);
   return static_cast<Nanoseconds>(whole + (scaled % static_cast<std::int64_t>(kPitHz) > 0 ? 1 : 0));
 }
 

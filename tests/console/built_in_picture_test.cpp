@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"EndsInThePayload", file({0xFD, 0x00, 0xB8, 0, 0, 0xA0, 0x0F}, 1500)},
                       FileCase{"EndsInTheHeader", {0xFD, 0x00, 0xB8}}, FileCase{"Empty", {}},
                       FileCase{"NoPayload", file({0xFD, 0x00, 0xB8, 0, 0, 0, 0}, 10)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 class BuiltInPictures : public ::testing::Test {
  protected:

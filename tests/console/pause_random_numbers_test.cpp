@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/random.h"
+#include "console/text_console_test_access.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {
@@ -59,7 +60,7 @@ TEST(RandomUnit, FirstFiveValuesFromProgramStart) {
 
 TEST(RandomUnit, FromStateZero) {
   FakeMachine m;
-  m.console.setRandomState(0);
+  TextConsoleTestAccess::setRandomState(m.console, 0);
   EXPECT_EQ(m.console.randomUnit(), static_cast<float>(12820163 / 16777216.0));
 }
 
@@ -69,7 +70,7 @@ TEST(RandomUnit, LargestValueIsBelowOne) {
   for (int i = 0; i < 5; ++i) inverse = (inverse * (2 - 16598013u * inverse)) & 0xFFFFFF;
   const std::uint32_t before = ((0xFFFFFFu - 12820163u) * static_cast<std::uint64_t>(inverse)) & 0xFFFFFF;
   FakeMachine m;
-  m.console.setRandomState(before);
+  TextConsoleTestAccess::setRandomState(m.console, before);
   const float v = m.console.randomUnit();
   EXPECT_EQ(m.console.randomState(), 0xFFFFFFu);
   EXPECT_LT(v, 1.0f);
@@ -86,7 +87,7 @@ TEST(ReseedFromClock, WorkedExampleAtNoonAndAHalfSecond) {
 
 TEST(ReseedFromClock, KeepsTheLowByte) {
   FakeMachine m;
-  m.console.setRandomState(0xABCD42);
+  TextConsoleTestAccess::setRandomState(m.console, 0xABCD42);
   m.host.time = TimeOfDay{12, 0, 0, 50};
   m.console.reseedFromClock();
   EXPECT_EQ(m.console.randomState(), 0x58F542u);
@@ -94,7 +95,7 @@ TEST(ReseedFromClock, KeepsTheLowByte) {
 
 TEST(ReseedFromClock, AtMidnightOnlyTheLowByteRemains) {
   FakeMachine m;
-  m.console.setRandomState(0xABCDEF);
+  TextConsoleTestAccess::setRandomState(m.console, 0xABCDEF);
   m.host.time = TimeOfDay{0, 0, 0, 0};
   m.console.reseedFromClock();
   EXPECT_EQ(m.console.randomState(), 0xEFu);

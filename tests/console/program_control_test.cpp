@@ -1,6 +1,7 @@
 // The default error report, the reset of program state and the end of the program.
 #include <gtest/gtest.h>
 
+#include "console/text_console_test_access.h"
 #include "program/program.h"
 #include "tests/support/console_errors.h"
 #include "tests/support/fake_ports.h"
@@ -91,7 +92,7 @@ TEST_F(ProgramControl, EndProgramStopsTonesHandsBackAndWritesNothing) {
   EXPECT_LT(console.now() - at, kPlayerTickCycles) << "no key is awaited";
   ASSERT_EQ(stops().size(), 1u);
   EXPECT_TRUE(stops()[0].cut);
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
 }
 
 TEST_F(ProgramControl, ResetLeavesScreenColoursPaletteBoundTextsAndTypedKeys) {
@@ -135,7 +136,7 @@ TEST_F(ProgramControl, ResetIsRefusedBelowTheTopLevelAndChangesNothing) {
   EXPECT_EQ(program.vars.titleKey, "abc");
   EXPECT_EQ(program.vars.counter, 7);
   EXPECT_EQ(c.errorTrap(), &noHandler);
-  EXPECT_TRUE(c.tonePlayer().running);
+  EXPECT_TRUE(TextConsoleTestAccess::tonePlayer(c).running);
   EXPECT_EQ(c.readDataItem(), "two");
   for (const auto& e : d.speaker.events) EXPECT_NE(e.divisor, 0) << "the tone was not stopped";
 
@@ -144,7 +145,7 @@ TEST_F(ProgramControl, ResetIsRefusedBelowTheTopLevelAndChangesNothing) {
   EXPECT_EQ(program.vars.titleKey, "");
   EXPECT_EQ(program.vars.counter, 0);
   EXPECT_EQ(c.errorTrap(), nullptr);
-  EXPECT_FALSE(c.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(c).running);
   EXPECT_EQ(c.readDataItem(), "one");
 }
 

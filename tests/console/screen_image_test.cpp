@@ -248,9 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"longest payload from below", 0xB000, 0, 0xFFFF, 0xFFFF, 0, 32768, 32767, 0},
         Hostile{"length beyond the file", 0xB800, 0, 0xFFFF, 100, 0, 0, 100, error::badFileMode},
         Hostile{"length beyond the file outside", 0xD000, 0, 0xFFFF, 100, -1, 0, 0, error::badFileMode}),
-    [](const ::testing::TestParamInfo<Hostile>& info) {
+    [](const ::testing::TestParamInfo<Hostile>& instance) {
       std::string s;
-      for (const char* p = info.param.what; *p; ++p)
+      for (const char* p = instance.param.what; *p; ++p)
         s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return s;
     });

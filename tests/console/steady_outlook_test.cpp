@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "console/text_console_test_access.h"
 #include "tests/support/fake_ports.h"
 
 namespace kalbosh {
@@ -76,7 +77,7 @@ TEST_F(Outlook, ATonePlayedOutBetweenTwoFramesCountsAtTheNextOne) {
   after(1);
   console.playTone(440, 0.05f);  // one player tick, far shorter than a frame
   console.advance(kFrameCycles / 2);
-  ASSERT_FALSE(console.tonePlayer().running) << "the tone is over before the frame";
+  ASSERT_FALSE(TextConsoleTestAccess::tonePlayer(console).running) << "the tone is over before the frame";
   const Told t = after(1);
   EXPECT_EQ(t.steadyUntil, t.frame) << "the speaker changed since the last frame";
   EXPECT_EQ(after(1).steadyUntil, kNothingDue) << "one frame later all is still";

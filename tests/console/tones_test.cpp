@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/text_console_test_access.h"
 #include "tests/support/console_errors.h"
 #include "tests/support/fake_ports.h"
 
@@ -80,7 +81,7 @@ TEST_F(Tones, BoardRhythmTickByTick) {
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].at, t0 + 990 * kTick);
   EXPECT_FALSE(s[0].cut);
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
 }
 
 TEST_F(Tones, A777HzToneOfFiveTicksReturnsAtOnceAndSounds165PlayerTicks) {
@@ -114,8 +115,8 @@ TEST_F(Tones, TwoCallsReturnAtOnceTheThirdWaitsForTheFirstTonesLastTick) {
 TEST_F(Tones, NoMoreThanTwoTonesEverWait) {
   for (int i = 0; i < 60; ++i) {
     console.playTone(1000 + i, 0.04f);
-    EXPECT_LE(console.tonePlayer().waitingTones, 2);
-    EXPECT_LE(console.tonePlayer().queue.size(), 2u);
+    EXPECT_LE(TextConsoleTestAccess::tonePlayer(console).waitingTones, 2);
+    EXPECT_LE(TextConsoleTestAccess::tonePlayer(console).queue.size(), 2u);
   }
   runOut();
   const auto started = tones();
@@ -172,10 +173,10 @@ TEST_F(Tones, ZeroDurationSilencesEverythingWithoutErrorEvenAt10Hz) {
   console.advance(10 * kTick);
   ASSERT_EQ(tones().size(), 1u);
   EXPECT_EQ(errorRaisedBy([&] { console.playTone(10, 0); }), 0);
-  EXPECT_FALSE(console.tonePlayer().running);
-  EXPECT_EQ(console.tonePlayer().waitingTones, 0);
-  EXPECT_EQ(console.tonePlayer().ticksLeft, 0);
-  EXPECT_TRUE(console.tonePlayer().queue.empty());
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
+  EXPECT_EQ(TextConsoleTestAccess::tonePlayer(console).waitingTones, 0);
+  EXPECT_EQ(TextConsoleTestAccess::tonePlayer(console).ticksLeft, 0);
+  EXPECT_TRUE(TextConsoleTestAccess::tonePlayer(console).queue.empty());
   ASSERT_EQ(stops().size(), 1u);
   EXPECT_TRUE(stops()[0].cut);
   runOut();
@@ -188,7 +189,7 @@ TEST_F(Tones, DurationBelowOneTwentySecondQueuesNothing) {
   const Cycles before = console.now();
   EXPECT_EQ(errorRaisedBy([&] { console.playTone(10, 0.02f); }), 0);
   EXPECT_LT(console.now() - before, kTick);
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
   runOut();
   EXPECT_TRUE(m.speaker.events.empty());
 }
@@ -199,9 +200,9 @@ TEST_F(Tones, BadFrequencyIsRefusedAfterTheWaitLeavingThePlayerAsItWas) {
   EXPECT_EQ(errorRaisedBy([&] { console.playTone(10, 1); }), error::illegalFunctionCall);
   const Cycles t0 = tones().at(0).at;
   EXPECT_EQ((console.now() - t0) / kTick, 65u) << "the error comes after the wait";
-  EXPECT_EQ(console.tonePlayer().waitingTones, 1);
-  EXPECT_EQ(console.tonePlayer().queue.size(), 1u);
-  EXPECT_TRUE(console.tonePlayer().running);
+  EXPECT_EQ(TextConsoleTestAccess::tonePlayer(console).waitingTones, 1);
+  EXPECT_EQ(TextConsoleTestAccess::tonePlayer(console).queue.size(), 1u);
+  EXPECT_TRUE(TextConsoleTestAccess::tonePlayer(console).running);
   runOut();
   ASSERT_EQ(tones().size(), 2u);
   EXPECT_EQ(tones()[1].divisor, 39);
@@ -211,7 +212,7 @@ TEST_F(Tones, FrequenciesBelow37AreRefused) {
   for (int f : {1, 36, -1, -32768}) {
     EXPECT_EQ(errorRaisedBy([&] { console.playTone(f, 1); }), error::illegalFunctionCall) << f;
   }
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
   EXPECT_TRUE(m.speaker.events.empty());
 }
 
@@ -219,7 +220,7 @@ TEST_F(Tones, RefusedDurations) {
   for (float d : {-1.0f, -0.0f, -0.02f, 65535.5f, 65536.0f, 100000.0f}) {
     EXPECT_EQ(errorRaisedBy([&] { console.playTone(440, d); }), error::illegalFunctionCall) << d;
   }
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
   EXPECT_TRUE(m.speaker.events.empty());
 }
 
@@ -238,8 +239,8 @@ TEST_F(Tones, ResetOfProgramStateStopsTheTones) {
   console.playTone(29999, 4);
   console.advance(10 * kTick);
   console.resetProgramState();
-  EXPECT_FALSE(console.tonePlayer().running);
-  EXPECT_TRUE(console.tonePlayer().queue.empty());
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
+  EXPECT_TRUE(TextConsoleTestAccess::tonePlayer(console).queue.empty());
   ASSERT_EQ(stops().size(), 1u);
   EXPECT_TRUE(stops()[0].cut);
   runOut();
@@ -250,7 +251,7 @@ TEST_F(Tones, EndOfProgramStopsTheTones) {
   console.playTone(440, 16);
   console.advance(10 * kTick);
   EXPECT_THROW(console.endProgram(), ProgramEnd);
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
   ASSERT_EQ(stops().size(), 1u);
   EXPECT_TRUE(stops()[0].cut);
   EXPECT_LT(stops()[0].at, tones()[0].at + 528 * kTick);

@@ -33,9 +33,9 @@ TEST_P(TitleKey, StartsAGameWithoutReachingTheField) {
 INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
                          ::testing::Values("a", "Enter", "Space", "Backspace", "Tab", "Up", "Home", "F2",
                                            "F12", "Shift+F1", "Alt+X", "Code:200"),
-                         [](const auto& info) {
+                         [](const auto& instance) {
                            std::string name;
-                           for (char c : std::string(info.param))
+                           for (char c : std::string(instance.param))
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            return name;
                          });

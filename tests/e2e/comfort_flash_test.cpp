@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ReducedFlashing,
                                            FlashCase{"ContrastColours", {false, true}},
                                            FlashCase{"ReducedFlashing", {true, false}},
                                            FlashCase{"Both", {true, true}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace kalbosh::testing

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"GamePictureFolder", "PROGRAM --help --pictures \"evil/EVIL\"", "evil/" + shown + "\n"}},
         std::pair{KALBOSH_TERMINAL_BIN,
                   Hostile{"GameTerm", "TERM=\"EVIL\" PROGRAM --help", "(" + shown + ")"}}),
-    [](const auto& info) { return std::string(info.param.second.name); });
+    [](const auto& instance) { return std::string(instance.param.second.name); });
 
 }  // namespace
 }  // namespace kalbosh

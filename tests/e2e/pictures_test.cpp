@@ -55,7 +55,7 @@ TEST_P(PictureLoads, FillsThePageWithTheGamesLoader) {
 
 // The names as the game spells them.
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureLoads, ::testing::ValuesIn(testing::kGamePictures),
-                         [](const auto& info) { return testing::pictureTestName(info.param); });
+                         [](const auto& instance) { return testing::pictureTestName(instance.param); });
 
 TEST(Pictures, NamesMatchRegardlessOfCase) {
   testing::FakeMachine machine(programConsoleOptions(kPictures));

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram,
                          ::testing::Values(Program{"kalbosh", KALBOSH_TERMINAL_BIN},
                                            Program{"kalbosh-headless", KALBOSH_HEADLESS_BIN},
                                            Program{"kalbosh-picture", KALBOSH_PICTURE_BIN}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& instance) {
+                           std::string name = instance.param.name;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;

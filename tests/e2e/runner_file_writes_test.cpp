@@ -81,7 +81,7 @@ TEST_P(RunnerFileWrites, AFifoReadByAnotherProgramGetsTheWholeFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RunnerFileWrites, ::testing::Values("png", "sound"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& instance) { return std::string(instance.param); });
 
 // `sound /dev/stdout | ...`: the sound follows the runner's own lines down the pipe, whole.
 TEST(RunnerSoundToStandardOutput, APipeGetsTheWholeFile) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/text_console_test_access.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/run_shell.h"
 
@@ -53,7 +54,7 @@ TEST(RunnerHost, ClockHoldsTheTimeOfDayStill) {
   r.console.reseedFromClock();
   EXPECT_EQ(r.console.randomState(), 0x58F500u);
   r.console.advance(50 * kPitHz);
-  r.console.setRandomState(0x123456);
+  TextConsoleTestAccess::setRandomState(r.console, 0x123456);
   r.console.reseedFromClock();
   EXPECT_EQ(r.console.randomState(), 0x58F556u);
 }

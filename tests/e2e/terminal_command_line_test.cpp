@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"PulseOnly", "", "--sound pulse", "none (silent): PulseAudio: ", "chosen by --sound pulse"},
         SoundCase{"AutoIsTheDefault", "KALBOSH_SOUND=none", "--sound auto", "",
                   "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalCommandLine, OnlyPulseAudioIsTriedWhenChosen) {
   const std::string lines = soundLines(kalbosh("--sound pulse --help", kNoPulse).out);

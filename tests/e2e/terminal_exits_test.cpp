@@ -92,7 +92,7 @@ TEST_P(StalledTerminalSignal, EndsTheProgramOfThatSignalWithTheSettingsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalSignal,
                          ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV),
-                         [](const auto& info) { return signalName(info.param); });
+                         [](const auto& instance) { return signalName(instance.param); });
 
 // Every signal whose default action ends the process gives the terminal back first, then that death.
 class EndingSignal : public ::testing::TestWithParam<int> {};
@@ -113,7 +113,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackThenTheSameDeath) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
                                            SIGVTALRM, SIGPROF, SIGPWR, SIGIO, SIGSTKFLT),
-                         [](const auto& info) { return signalName(info.param); });
+                         [](const auto& instance) { return signalName(instance.param); });
 
 // A slow terminal is not a terminal that is gone, even on a descriptor that never blocks.
 TEST(NonBlockingTty, AStallOfSecondsIsWaitedOutAndTheGameGoesOn) {
@@ -155,7 +155,7 @@ TEST_P(CtrlC, EndsAsAnInterruptDoesLeavingThePage) {
 INSTANTIATE_TEST_SUITE_P(Encodings, CtrlC,
                          ::testing::Values(CtrlKey{"Byte", false, "\x03"},
                                            CtrlKey{"Kitty", true, "\x1b[99;5u"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 class CtrlZ : public ::testing::TestWithParam<CtrlKey> {};
 
@@ -176,7 +176,7 @@ TEST_P(CtrlZ, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
 INSTANTIATE_TEST_SUITE_P(Encodings, CtrlZ,
                          ::testing::Values(CtrlKey{"Byte", false, "\x1a"},
                                            CtrlKey{"Kitty", true, "\x1b[122;5u"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // SIGTSTP, SIGTTIN and SIGTTOU sent from outside (kill, a job-control tool) stop the program as
 // Ctrl-Z does: the terminal given back first, the page drawn again when it goes on.
@@ -201,7 +201,7 @@ TEST_P(StopSignal, StopsWithTheTerminalGivenBackAndRedrawsOnContinue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const auto& info) { return signalName(info.param); });
+                         [](const auto& instance) { return signalName(instance.param); });
 
 // Whether the program sleeps in a wait on three descriptors, as it does only while a frame waits
 // for the terminal (keys and signals alone are two); nothing when the kernel does not say.

@@ -303,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalSetup{Step::trueColour, 25, 80}, TerminalSetup{Step::trueColour, 30, 100},
                       TerminalSetup{Step::colours256, 25, 80}, TerminalSetup{Step::colours256, 30, 100},
                       TerminalSetup{Step::colours16, 25, 80}, TerminalSetup{Step::colours16, 30, 100}),
-    [](const auto& info) {
-      return "colours" + stepName(info.param.step) + "_" + std::to_string(info.param.columns) + "x" +
-             std::to_string(info.param.rows);
+    [](const auto& instance) {
+      return "colours" + stepName(instance.param.step) + "_" + std::to_string(instance.param.columns) + "x" +
+             std::to_string(instance.param.rows);
     });
 
 }  // namespace

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NoneByEnvironment", {}, {{"KALBOSH_SOUND", "none"}}, false, false},
                       ChoiceCase{"AlsaOnly", {"--sound", "alsa"}, {}, true, false},
                       ChoiceCase{"PulseOnly", {}, {{"KALBOSH_SOUND", "pulse"}}, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace kalbosh

@@ -285,7 +285,8 @@ TEST_P(TmuxSignal, TerminalSettingsComeBack) {
       << terminal_.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignal, ::testing::Values(SIGTERM, SIGHUP), [](const auto& instance) {
+  return instance.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+});
 
 }  // namespace

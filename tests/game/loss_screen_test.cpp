@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/text_console_test_access.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/page_text.h"
 
@@ -66,7 +67,7 @@ TEST_F(LossScreen, CoversRows1To24With384CopiesThatStayReadable) {
 
 TEST_F(LossScreen, DrawsEachCopysBackgroundBeforeItsForeground) {
   for (std::uint32_t start : {0u, 327680u, 0x58F5C3u, 0xFFFFFFu}) {
-    m.console.setRandomState(start);
+    TextConsoleTestAccess::setRandomState(m.console, start);
     runLossScreen(program);
     std::uint32_t s = start;
     for (int c = 1; c <= 76; c += 5)
@@ -85,7 +86,7 @@ TEST_F(LossScreen, DrawsEachCopysBackgroundBeforeItsForeground) {
 TEST_F(LossScreen, FirstCopiesFromTheStartState) {
   // From 327680 the first four draws are 11837123, 8949370, 9722709 and 4858052 / 2^24:
   // 0.7055, 0.5334, 0.5795, 0.2896 -> backgrounds 4 and 4, foregrounds 7 + 3 and 7 + 2.
-  m.console.setRandomState(327680);
+  TextConsoleTestAccess::setRandomState(m.console, 327680);
   runLossScreen(program);
   EXPECT_EQ(cellAttr(page(), 1, 1), 4 * 16 + 10);
   EXPECT_EQ(cellAttr(page(), 2, 1), 4 * 16 + 9);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "console/text_console_test_access.h"
 #include "game/game_screen.h"
 #include "game/word_data.h"
 #include "tests/support/fake_ports.h"
@@ -31,7 +32,7 @@ struct WordChoiceTest : ::testing::Test {
   WordList& words = program.vars.words;
 
   void chooseWithNext(std::uint32_t gridValue) {
-    machine.console.setRandomState(stateBefore(gridValue));
+    TextConsoleTestAccess::setRandomState(machine.console, stateBefore(gridValue));
     chooseSecretWord(program);
   }
 };

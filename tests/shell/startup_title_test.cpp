@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/text_console_test_access.h"
 #include "shell/missing_file_handler.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
@@ -58,7 +59,7 @@ TEST_F(StartUp, ResetsSetsTheModeInstallsTheTrapAndLoadsTheTitle) {
   // The reset came before the trap went in, and it stopped the tone.
   EXPECT_EQ(console.errorTrap(), &missingFileHandler);
   EXPECT_FALSE(console.handlerActive());
-  EXPECT_FALSE(console.tonePlayer().running);
+  EXPECT_FALSE(TextConsoleTestAccess::tonePlayer(console).running);
   // The text mode came before the picture: the picture stands, with the default palette,
   // the cursor home and the colours 7 on 0.
   EXPECT_EQ(console.view().palette, kDefaultPalette);
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleOtherKey,
                                            OtherKey{"F12", PcKey::extended(134), std::string{'\0', '\x86'}},
                                            OtherKey{"ShiftF1", PcKey::extended(84), std::string{'\0', 84}},
                                            OtherKey{"AltX", PcKey::extended(45), std::string{'\0', 45}}),
-                         [](const ::testing::TestParamInfo<OtherKey>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<OtherKey>& instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(Asset, SourceRoundTripsThroughItsPictureFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Asset, ::testing::ValuesIn(testing::kGamePictures),
-                         [](const auto& info) { return testing::pictureTestName(info.param); });
+                         [](const auto& instance) { return testing::pictureTestName(instance.param); });
 
 Picture built(const char* name) { return readPictureFile(fs::path(KALBOSH_PICTURE_DIR) / name); }
 

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         DepsCase{"PackageWithoutSound", {"libasound2 libasound2t64", "libasound2"}, "package", ""},
         DepsCase{
             "WebWithoutEmscripten", {"emscripten tmux libasound2", "libasound2"}, "play web", "emscripten"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(InstallDeps, OnAnEmptySystemPlayAsksForTheCompilerCmakeNinjaAndTheSoundLibraryOnly) {
   const std::vector<std::string> packages = installed(apt({"all", "libasound2"}, "play"));

@@ -127,7 +127,7 @@ TEST_F(DebianPackage, LintianPedanticNamesNoMissingHardening) {
   // Every tag, down to the informational ones, where lintian reports what hardening it misses;
   // a build without FORTIFY (the sanitizers') is not asked for it.
   const CommandOutcome lintian =
-      runIn(out_->path(), "lintian --pedantic --display-info " + package() + " 2>&1");
+      runIn(out_->path(), "TMPDIR=. lintian --pedantic --display-info " + package() + " 2>&1");
   std::istringstream lines(lintian.out);
   for (std::string line; std::getline(lines, line);) {
     if (!KALBOSH_FORTIFIED && line.find("hardening-no-fortify-functions") != std::string::npos) continue;

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"PngWithoutOut", {"png", "@good.bsv"}, 2, "png takes FILE and OUT"},
         Failing{"PngOfShortFile", {"png", "@short.bsv", "@out.png"}, 1, "short.bsv: the file ends"},
         Failing{"PngIntoNoFolder", {"png", "@good.bsv", "@folder/none/out.png"}, 1, "none/out.png: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PictureCommand, NothingIsWrittenForABadSource) {
   writeAll(at("bad.txt"), "kalbosh picture\n");
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"Folder", "text", "@folder", "is a folder, not a picture file"},
         Unreadable{"FolderAsSource", "build", "@folder", "is a folder, not a picture source"},
         Unreadable{"Empty", "text", "/dev/null", "not a picture: 0 bytes, shorter than the 7-byte header"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // A full disk (a limit on file sizes, SIGXFSZ ignored) while a picture, a source or a PNG is
 // written: the earlier file stays as it was.

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"EndsEarly", withPayload(header(0xFD, 0xB800, 0, 4000), 2000), "ends after 2000 of its 4000"},
         BadFile{"TrailingBytes", withPayload(header(0xFD, 0xB800, 0, 4000), 4001),
                 "has 4008 bytes; a picture file has 4007"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace kalbosh

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"Truncated", kGood.substr(0, kGood.size() - 81),
                   "line 79: the source ends; expected row 25 of the background"},
         BadSource{"TrailingLine", kGood + "\n", "line 80: nothing may follow"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace kalbosh

@@ -16,4 +16,9 @@ flock 9
 cmake --build "$web_build"
 cd "$source_dir/tests/web"
 [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
-exec node --test --test-concurrency=1
+# The browsers' profiles and what Chromium keeps beside them go in a folder of this run's own,
+# removed at its end whatever the browsers left there.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/kalbosh-browsers-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+node --test --test-concurrency=1

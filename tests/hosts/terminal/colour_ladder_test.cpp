@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kDeviceAttributes},
                    ColourStrategy::colours16,
                    "TERM (xterm)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalAnswers, RepliesAreSortedByKind) {
   TerminalAnswers answers = answersTo({"\x1b[?1u", "\x1bP>|kitty(0.26.5)\x1b\\", "\x1b[>1;4000;19c"});

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneCellChange,
                              // A blank in a new background needs no foreground.
                              CellChange{"blankNeedsNoForeground", ColourStrategy::trueColour, 5, 1, 32, 0x40,
                                         "\x1b[5;1H\x1b[48;2;170;0;0m "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalRenderer, MovesOnlyWhereTheNextCellIsNotAdjacent) {
   Frame frame;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CatchUpCase{"SilenceOfHalfASecond", 10, 240, 24000, true, true},
                     CatchUpCase{"SomethingSoundsOrWaits", 10, 240, 24000, false, false},
                     CatchUpCase{"OffByLessThanTwoMilliseconds", 1, 0, 24000, true, false}),
-    [](const testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CatchUpCase>& instance) { return std::string(instance.param.name); });
 
 TEST(SoundClock, CatchUpDoesNotSkipPastTheNextChange) {
   for (int ahead : {5, -5}) {  // the next change lies 5 ms after the current mapping, or before it

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(HeldUp, StreamingOutputStall,
                                            StallCase{"InTheMiddleOfATone", 2400, 60},
                                            StallCase{"InARest", 8000, 60},
                                            StallCase{"TillTheDeviceRunsDry", 2400, 400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Counts on the caller's side what is done to it, by pointer, as a device handing its samples to
 // the caller's buffer would.

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{"a blink phase in 10 frames: until the frame before it", 5000, 10 * kFrameCycles, true, -1},
         SleepCase{"a blink phase at the next frame: paced", 5000, kFrameCycles, true, 0},
         SleepCase{"a blink phase far off: the longest sleep", 5000, 100 * kFrameCycles, true, 500}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST(QuietSleepWake, FramesJustPastTheWakeAreRunThroughLaterOnesPaced) {
   const Nanoseconds woke = 5'000 * kMs;

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RefusedValueStopsThere",
                  {"--sound", "loud", "--help"},
                  {"", "", 0, {}, "--sound: 'loud' is not one of alsa, none"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(DescribeOptions, ListsEveryOptionWithItsValueAndHelpWithin80Columns) {
   const std::string long_help(30, 'w');
