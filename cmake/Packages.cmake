@@ -1,6 +1,8 @@
-# cpack -G DEB: the Debian package kalbosh (the programs, the pictures, the manual pages and the
-# documents); cpack -G TGZ: the archive for any Linux, with the programs' single-file copies and
-# the same pictures, pages and documents. Each takes its components of the one build
+# cpack -G DEB: the Debian package kalbosh (the terminal programs, the pictures, the manual pages
+# and the documents) and, where the window program is built, kalbosh-window (the program, its
+# menu entry, icons, metainfo and manual page), so that the terminal game installs without SDL;
+# cpack -G TGZ: the archive for any Linux, with the terminal programs' single-file copies and the
+# same pictures, pages and documents. Each takes its components of the one build
 # (cmake/PackageComponents.cmake chooses them for each generator).
 set(CPACK_PACKAGE_NAME kalbosh)
 set(CPACK_PACKAGE_VENDOR "Kalbosh")
@@ -26,6 +28,14 @@ Includes kalbosh-headless, which plays the game from a script, and\n\
 kalbosh-picture, which works on its picture files.")
 # The sound library is opened at run time: without it the game plays silently.
 set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "libasound2 | libasound2t64")
+# The window program carries the pictures in itself, as every program does, and reads those of
+# the package kalbosh where that is installed: it depends only on what it links (SDL among them).
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME kalbosh-window)
+set(CPACK_DEBIAN_WINDOW_DESCRIPTION "five-letter word game for the PC text screen, in a window\n\
+Guess a secret word of five letters in six tries, with coloured\n\
+boxes, tones from the PC speaker and a celebration when you win,\n\
+in a desktop window of its own that shows the text page in the PC\n\
+monitor's proportions.")
 # Debian puts games in /usr/games; everywhere else the programs stay in bin.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGames.cmake)
 include(CPack)
@@ -34,3 +44,7 @@ cpack_add_component(programs GROUP main)
 cpack_add_component(data GROUP main)
 cpack_add_component(debian GROUP main)
 cpack_add_component(single-file)
+if(TARGET kalbosh-window)
+  cpack_add_component_group(window)
+  cpack_add_component(window GROUP window)
+endif()

@@ -14,7 +14,7 @@ play=(cmake ninja-build g++)
 web=(emscripten node-acorn python3)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang tmux pulseaudio pulseaudio-utils
-      python3 python3-fonttools python3-pyte screen chromium fonts-pc lintian)
+      python3 python3-fonttools python3-pyte screen chromium fonts-pc lintian desktop-file-utils appstream)
 # The sound library, opened at run time, under its name before Debian 13 and from it on: either
 # installed will do.
 sound_library=(libasound2t64 libasound2)

@@ -130,7 +130,7 @@ TEST_F(InstallDeps, OnAnEmptySystemTheTestsAskForEverythingOnce) {
   EXPECT_EQ(set.size(), packages.size()) << "a package asked for twice";
   for (const char* p : {"cmake", "ninja-build", "g++", "libasound2t64", "emscripten", "node-acorn", "python3",
                         "dpkg-dev", "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "clang", "tmux",
-                        "chromium", "fonts-pc", "lintian", "npm"})
+                        "chromium", "fonts-pc", "lintian", "desktop-file-utils", "appstream", "npm"})
     EXPECT_TRUE(set.count(p)) << p;
   EXPECT_EQ(installed(apt({"all", "libasound2"}, "test")), packages);
 }

@@ -8,9 +8,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/elf_facts.h"
 #include "tests/support/game_pictures.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tools/picture_file.h"
@@ -103,7 +105,9 @@ TEST_F(Installed, PutsProgramsPicturesAndTheManualPageInPlace) {
 
 TEST_F(Installed, TheProgramsAreHardenedAndLinkTheCppRuntimeShared) {
   std::set<std::string> fortified;
-  for (const char* program : {"kalbosh", "kalbosh-headless", "kalbosh-picture"}) {
+  std::vector<const char*> programs{"kalbosh", "kalbosh-headless", "kalbosh-picture"};
+  if (KALBOSH_WINDOW_BUILT) programs.push_back("kalbosh-window");
+  for (const char* program : programs) {
     const testing::ElfFacts elf = testing::readElfFacts(bin(program));
     ASSERT_TRUE(elf.read) << elf.report;
     EXPECT_TRUE(elf.positionIndependent) << program;
@@ -120,6 +124,42 @@ TEST_F(Installed, TheProgramsAreHardenedAndLinkTheCppRuntimeShared) {
   if (KALBOSH_FORTIFIED) {
     EXPECT_FALSE(fortified.empty());
   }
+}
+
+TEST_F(Installed, TheWindowGameComesWithItsEntryIconsMetainfoAndManualPageWhereItIsBuilt) {
+  const fs::path share = prefix.path() / "share";
+  const fs::path entry = share / "applications/org.example.Kalbosh.desktop";
+  const fs::path metainfo = share / "metainfo/org.example.Kalbosh.metainfo.xml";
+  if (!KALBOSH_WINDOW_BUILT) {
+    // Nothing of it where it is not built: no entry that starts no program.
+    for (const fs::path& absent : {bin("kalbosh-window"), entry, metainfo, share / "icons"})
+      EXPECT_FALSE(fs::exists(absent)) << absent;
+    return;
+  }
+  EXPECT_NE(fs::status(bin("kalbosh-window")).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(readFile(entry), readFile(fs::path(KALBOSH_SOURCE_DIR) / "desktop/org.example.Kalbosh.desktop"));
+  EXPECT_EQ(readFile(metainfo),
+            readFile(fs::path(KALBOSH_SOURCE_DIR) / "desktop/org.example.Kalbosh.metainfo.xml"));
+  // The icon the entry names, in each hicolor size.
+  for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string side = std::to_string(size) + "x" + std::to_string(size);
+    const testing::DecodedPng icon =
+        testing::decodePng(share / "icons/hicolor" / side / "apps/org.example.Kalbosh.png");
+    ASSERT_EQ(icon.error, "") << side;
+    EXPECT_EQ(icon.width, size);
+    EXPECT_EQ(icon.height, size);
+  }
+  const CommandOutcome man =
+      runIn(elsewhere.path(), "gzip -dc " + quoted(share / "man/man6/kalbosh-window.6.gz"));
+  EXPECT_EQ(man.status, 0);
+  EXPECT_EQ(man.out.rfind(".TH KALBOSH\\-WINDOW 6 ", 0), 0u) << man.out.substr(0, 80);
+  EXPECT_NE(
+      man.out.substr(0, man.out.find('\n')).find(std::string("\"Kalbosh ") + KALBOSH_PROJECT_VERSION + "\""),
+      std::string::npos)
+      << man.out.substr(0, 80);
+  // The installed entry is valid where it stands too.
+  const CommandOutcome valid = runIn(elsewhere.path(), "desktop-file-validate " + quoted(entry) + " 2>&1");
+  EXPECT_EQ(valid.status, 0) << valid.out;
 }
 
 TEST_F(Installed, TheRunnerShowsTheInstalledTitleFromAnywhere) {

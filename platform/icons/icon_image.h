@@ -1,6 +1,6 @@
 #pragma once
-// The site's icons from the title screen's pixels: a square cut around a part of the screen,
-// scaled to each icon's size by whole steps, so that the pixel art stays crisp.
+// Icons from the title screen's pixels: a square cut around a part of the screen, scaled to each
+// icon's size by whole steps, so that the pixel art stays crisp.
 
 #include <cstdint>
 #include <vector>

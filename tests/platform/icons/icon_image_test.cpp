@@ -1,7 +1,7 @@
-// The site's icons from the title's pixels: a part set in a square, enlarged by blocks, reduced
+// Icons from the title's pixels: a part set in a square, enlarged by blocks, reduced
 // by means, and scaled by the two together.
 
-#include "hosts/web/icons/icon_image.h"
+#include "platform/icons/icon_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/web/icons/icon_image.h"
+#include "platform/icons/icon_image.h"
 
 #include <algorithm>
 #include <numeric>

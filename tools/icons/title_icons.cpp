@@ -1,16 +1,19 @@
-// kalbosh-site-icons PICTURE_DIR OUT_DIR: the site's icons (icon-192.png, icon-512.png and
-// favicon.png, 32 px), drawn at build time from the title screen as the program shows it when it
-// first waits for a key: the K of its banner, in the title's blue.
+// kalbosh-icons PICTURE_DIR OUT_DIR FILE:SIZE...: the game's icons, drawn at build time from the
+// title screen as the program shows it when it first waits for a key, each FILE (a path in
+// OUT_DIR, its folders made) a PNG of SIZE x SIZE: the site's icons and the desktop's hicolor
+// icons.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/text_console.h"
-#include "hosts/web/icons/icon_image.h"
 #include "platform/files/output_file.h"
+#include "platform/files/shown_name.h"
+#include "platform/icons/title_icon.h"
 #include "platform/raster/page_raster.h"
 #include "platform/raster/png_encoder.h"
 #include "shell/run_shell.h"
@@ -36,18 +39,34 @@ class TitleHost : public kalbosh::Display,
   kalbosh::TimeOfDay timeOfDay(kalbosh::Cycles) override { return {12, 0, 0, 0}; }
 };
 
-// The banner's K: columns 3 to 12 and rows 3 to 9 of the title, its shadow included.
-constexpr kalbosh::PixelBox kBannerK{2 * kalbosh::kGlyphWidth, 2 * kalbosh::kGlyphHeight,
-                                     10 * kalbosh::kGlyphWidth, 7 * kalbosh::kGlyphHeight};
-constexpr int kSquare = 128;  // 32, 192 and 512 are whole steps from it
+int usage() {
+  std::cerr << "usage: kalbosh-icons PICTURE_DIR OUT_DIR FILE:SIZE...\n";
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: kalbosh-site-icons PICTURE_DIR OUT_DIR\n";
-    return 2;
+  if (argc < 4) return usage();
+  struct Icon {
+    std::filesystem::path file;
+    int size = 0;
+  };
+  std::vector<Icon> icons;
+  for (int i = 3; i < argc; ++i) {
+    const std::string wanted = argv[i];
+    const std::size_t colon = wanted.rfind(':');
+    if (colon == std::string::npos || colon == 0) return usage();
+    int size = 0;
+    try {
+      size = std::stoi(wanted.substr(colon + 1));
+    } catch (const std::exception&) {
+      return usage();
+    }
+    if (size < 1 || size > 4096) return usage();
+    icons.push_back({std::filesystem::path(argv[2]) / wanted.substr(0, colon), size});
   }
+
   TitleHost host;
   kalbosh::TextConsole console(kalbosh::Ports{host, host, host, host},
                                kalbosh::programConsoleOptions(argv[1]));
@@ -55,26 +74,22 @@ int main(int argc, char** argv) {
     kalbosh::runShell(console);
   } catch (const TitleShown&) {
   } catch (const kalbosh::ProgramEnd&) {
-    std::cerr << "kalbosh-site-icons: the program ended before its title (no title picture in " << argv[1]
-              << "?)\n";
+    std::cerr << "kalbosh-icons: the program ended before its title (no title picture in "
+              << kalbosh::quotedText(argv[1]) << "?)\n";
     return 1;
   }
   kalbosh::Picture title{kalbosh::kRasterWidth, kalbosh::kRasterHeight,
                          std::vector<std::uint8_t>(kalbosh::kRasterBytes)};
   kalbosh::renderPage(console.view(), title.rgba.data());
-  // The blank cell left of the K gives the backdrop.
-  const std::uint8_t* blank = &title.rgba[(kBannerK.y + 8) * kalbosh::kRasterStride + (kBannerK.x - 5) * 4];
-  const std::uint8_t backdrop[4] = {blank[0], blank[1], blank[2], blank[3]};
-  const kalbosh::Picture square = kalbosh::squareAround(title, kBannerK, kSquare, backdrop);
 
-  const std::filesystem::path out = argv[2];
-  for (const auto& [name, size] : std::array<std::pair<const char*, int>, 3>{
-           {{"favicon.png", 32}, {"icon-192.png", 192}, {"icon-512.png", 512}}}) {
-    const kalbosh::Picture icon = kalbosh::scaledSquare(square, size);
+  for (const Icon& wanted : icons) {
+    const kalbosh::Picture icon = kalbosh::titleIcon(title, wanted.size);
     const std::vector<std::uint8_t> png = kalbosh::encodePng(icon.rgba.data(), icon.width, icon.height);
+    std::error_code made;
+    std::filesystem::create_directories(wanted.file.parent_path(), made);
     std::string error;
-    if (!kalbosh::writeWholeFile(out / name, png, error)) {
-      std::cerr << "kalbosh-site-icons: " << error << '\n';
+    if (!kalbosh::writeWholeFile(wanted.file, png, error)) {
+      std::cerr << "kalbosh-icons: " << error << '\n';  // the name shown safely already
       return 1;
     }
   }
