@@ -5,8 +5,21 @@
 
 namespace kalbosh {
 
+namespace {
+
+// The offset of pixel (x, y) in RGBA bytes of a picture `width` pixels wide.
+std::size_t offset(int x, int y, int width) {
+  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+}
+
+Picture blank(int width, int height) {
+  return {width, height, std::vector<std::uint8_t>(offset(0, height, width))};
+}
+
+}  // namespace
+
 Picture squareAround(const Picture& source, PixelBox part, int side, const std::uint8_t (&backdrop)[4]) {
-  Picture out{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4)};
+  Picture out = blank(side, side);
   for (std::size_t i = 0; i < out.rgba.size(); i += 4) std::copy(backdrop, backdrop + 4, &out.rgba[i]);
   const int left = (side - part.width) / 2, top = (side - part.height) / 2;
   for (int y = 0; y < part.height; ++y) {
@@ -14,42 +27,35 @@ Picture squareAround(const Picture& source, PixelBox part, int side, const std::
       const int sx = part.x + x, sy = part.y + y, dx = left + x, dy = top + y;
       if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
       if (dx < 0 || dy < 0 || dx >= side || dy >= side) continue;
-      const std::uint8_t* from = &source.rgba[(static_cast<std::size_t>(sy) * source.width + sx) * 4];
-      std::copy(from, from + 4, &out.rgba[(static_cast<std::size_t>(dy) * side + dx) * 4]);
+      const std::uint8_t* from = &source.rgba[offset(sx, sy, source.width)];
+      std::copy(from, from + 4, &out.rgba[offset(dx, dy, side)]);
     }
   }
   return out;
 }
 
 Picture enlarged(const Picture& picture, int factor) {
-  Picture out{picture.width * factor, picture.height * factor, {}};
-  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  Picture out = blank(picture.width * factor, picture.height * factor);
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      const std::uint8_t* from =
-          &picture.rgba[(static_cast<std::size_t>(y / factor) * picture.width + x / factor) * 4];
-      std::copy(from, from + 4, &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]);
+      const std::uint8_t* from = &picture.rgba[offset(x / factor, y / factor, picture.width)];
+      std::copy(from, from + 4, &out.rgba[offset(x, y, out.width)]);
     }
   }
   return out;
 }
 
 Picture reduced(const Picture& picture, int factor) {
-  Picture out{picture.width / factor, picture.height / factor, {}};
-  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  Picture out = blank(picture.width / factor, picture.height / factor);
   const int area = factor * factor;
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      for (int channel = 0; channel < 4; ++channel) {
+      for (std::size_t channel = 0; channel < 4; ++channel) {
         int sum = 0;
         for (int by = 0; by < factor; ++by)
           for (int bx = 0; bx < factor; ++bx)
-            sum +=
-                picture
-                    .rgba[(static_cast<std::size_t>(y * factor + by) * picture.width + x * factor + bx) * 4 +
-                          channel];
-        out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4 + channel] =
-            static_cast<std::uint8_t>((sum + area / 2) / area);
+            sum += picture.rgba[offset(x * factor + bx, y * factor + by, picture.width) + channel];
+        out.rgba[offset(x, y, out.width) + channel] = static_cast<std::uint8_t>((sum + area / 2) / area);
       }
     }
   }

@@ -17,7 +17,9 @@ Picture filled(int width, int height, const std::vector<Colour>& colours) {
 }
 
 Colour at(const Picture& p, int x, int y) {
-  const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+  const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                                    static_cast<std::size_t>(x)) *
+                                   4];
   return {px[0], px[1], px[2], px[3]};
 }
 
