@@ -20,4 +20,16 @@ int nearestPcColour(std::uint8_t displayColour);
 // The same for any colour 0xRRGGBB (a player's own colours, say).
 int nearestPcColourToRgb(std::uint32_t rgb);
 
+// Relative luminance of 0xRRGGBB and the contrast ratio of two luminances, as WCAG 2 has them.
+double relativeLuminance(std::uint32_t rgb);
+double contrastRatio(double luminanceA, double luminanceB);
+
+// Among the 16 colours (ANSI order), the foreground for a cell whose colours are nearest to
+// foreground and background: that foreground, unless it stands fainter on the background than
+// `wanted` (the contrast of the cell's own colours; 4.5:1, WCAG's for text, at most) in the
+// default palette of xterm or of VTE, the worse of the two, and black stands out more; then black. White
+// letters on the marks' light boxes are the case: bright white on ANSI white is 1.26:1 in xterm, the
+// PC's 2.3:1.
+std::uint8_t legibleForeground16(std::uint8_t foreground, std::uint8_t background, double wanted);
+
 }  // namespace kalbosh

@@ -54,7 +54,7 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
          choices.pictures = dir;
          return none;
        }},
-      {"--sound", "alsa|pulse|none",
+      {"--sound", "alsa|pulse|none|auto",
        "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
        "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
        [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
@@ -235,8 +235,8 @@ int play(const Choices& choices, const kalbosh::Charset& charset) {
     kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
     return runToTheEnd(console);
   } catch (const kalbosh::TerminalSignalled& s) {
-    // An interrupt (Ctrl-C) leaves the page as it stood, as the program's own end does.
-    session.restore(s.signal == SIGINT ? session.lastView() : nullptr);
+    // An interrupt (Ctrl-C) leaves the page where it stood, as the program's own end leaves its last.
+    session.restore(s.signal == SIGINT ? session.lastView() : nullptr, kalbosh::PageLeft::whereItStood);
     dieOf(s.signal);
   } catch (const kalbosh::TerminalGone&) {
     session.restore(nullptr);

@@ -69,20 +69,35 @@ void appendRgb(std::string& out, std::uint32_t rgb) {
 }
 
 // The colour keys of the 16 colour numbers, worked out once a frame: the nearest of 256 or of 16
-// is a search that would otherwise be repeated for every cell.
-using ColourKeys = std::array<std::uint32_t, 16>;
+// is a search that would otherwise be repeated for every cell. Among the 16 colours a foreground
+// also depends on its background (legibleForeground16), so the foregrounds are kept for each.
+struct ColourKeys {
+  std::array<std::uint32_t, 16> colours{};
+  std::array<std::array<std::uint32_t, 16>, 8> foregroundOn{};
+};
 
 ColourKeys colourKeys(ColourStrategy strategy, const ScreenView& view,
                       const std::array<std::uint8_t, 16>& palette) {
   ColourKeys keys{};
-  for (int n = 0; n < 16; ++n) keys[static_cast<std::size_t>(n)] = colourKey(strategy, view, palette, n);
+  std::array<double, 16> light{};
+  for (std::size_t n = 0; n < 16; ++n) {
+    keys.colours[n] = colourKey(strategy, view, palette, static_cast<int>(n));
+    if (strategy == ColourStrategy::colours16) light[n] = relativeLuminance(shownRgb(view, palette[n]));
+  }
+  for (std::size_t bg = 0; bg < 8; ++bg)
+    for (std::size_t fg = 0; fg < 16; ++fg)
+      keys.foregroundOn[bg][fg] = strategy != ColourStrategy::colours16
+                                      ? keys.colours[fg]
+                                      : legibleForeground16(static_cast<std::uint8_t>(keys.colours[fg]),
+                                                            static_cast<std::uint8_t>(keys.colours[bg]),
+                                                            contrastRatio(light[fg], light[bg]));
   return keys;
 }
 
 ShownCell shownCell(const ScreenView& view, const ColourKeys& keys, int index, bool blinkVisible) {
   const auto at = static_cast<std::size_t>(index) * 2;
   const CellLook look = cellLook(view.page[at], view.page[at + 1], blinkVisible);
-  return {look.code, keys[look.fg], keys[look.bg]};
+  return {look.code, keys.foregroundOn[look.bg][look.fg], keys.colours[look.bg]};
 }
 
 void appendForeground(std::string& out, ColourStrategy strategy, std::uint32_t fg) {

@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -180,25 +181,40 @@ void TerminalSession::noteLateReplies() {
 ColourChoice TerminalSession::foreseeColours(std::optional<ColourStrategy> chosen) {
   if (chosen) return {*chosen, "chosen with --colours"};
   const TerminalEnvironment environment = currentEnvironment();
-  if (unusableReason()) {
-    ColourChoice choice = chooseColours(environment, {});
-    choice.reason += "; there is no terminal to ask";
-    return choice;
-  }
+  // Standard input and output where they are the terminal, else (help piped into a pager, say)
+  // the controlling terminal the game would run on.
   TerminalSession session({});
+  int tty = -1;
+  if (unusableReason()) {
+    tty = cursorMovementMissing(environment.term, terminfoFolders())
+              ? -1
+              : ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (tty < 0) {
+      ColourChoice choice = chooseColours(environment, {});
+      choice.reason += "; there is no terminal to ask";
+      return choice;
+    }
+    session.in_ = session.out_ = tty;
+  }
+  const TerminalAnswers answers = session.askQuietly(environment);
+  if (tty >= 0) ::close(tty);
+  return chooseColours(environment, answers);
+}
+
+TerminalAnswers TerminalSession::askQuietly(const TerminalEnvironment& environment) {
   termios saved{};
-  if (tcgetattr(session.in_, &saved) != 0) return chooseColours(environment, {});
-  session.linuxConsole_ = environment.term == "linux";
+  if (tcgetattr(in_, &saved) != 0) return {};
+  linuxConsole_ = environment.term == "linux";
   termios raw = rawFrom(saved);
   TerminalAnswers answers;
-  if (tcsetattr(session.in_, TCSANOW, &raw) == 0) {
+  if (tcsetattr(in_, TCSANOW, &raw) == 0) {
     try {
-      answers = session.askTerminal();
+      answers = askTerminal();
     } catch (...) {
     }
-    tcsetattr(session.in_, TCSANOW, &saved);
+    tcsetattr(in_, TCSANOW, &saved);
   }
-  return chooseColours(environment, answers);
+  return answers;
 }
 
 void TerminalSession::readInput() {
@@ -376,7 +392,26 @@ void TerminalSession::present(const ScreenView& consoleView, Cycles now) {
 
 void TerminalSession::handBack(const ScreenView& view) { restore(&view); }
 
-void TerminalSession::restore(const ScreenView* finalView) {
+namespace {
+
+// The final page's lines moved right to the column where the page stood.
+std::string placedAt(const std::string& lines, int left) {
+  if (left <= 0) return lines;
+  const std::string move = "\x1b[" + std::to_string(left) + "C";
+  std::string out;
+  for (std::size_t from = 0; from < lines.size();) {
+    const std::size_t end = lines.find("\r\n", from);
+    const std::size_t next = end == std::string::npos ? lines.size() : end + 2;
+    out += move;
+    out.append(lines, from, next - from);
+    from = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TerminalSession::restore(const ScreenView* finalView, PageLeft place) {
   if (!opened_ || restored_) {
     releaseErrorOutput();
     return;
@@ -386,6 +421,7 @@ void TerminalSession::restore(const ScreenView* finalView) {
   if (finalView) {
     // The cursor stands where the page's cursor is, so the prompt comes below the page.
     std::string page = renderFinalPage(*finalView, style_);
+    if (place == PageLeft::whereItStood) page = placedAt(page, placePage(rows_, columns_).left);
     std::size_t cut = bytes.rfind("\x1b[?25h");
     bytes.insert(cut, page);
   }

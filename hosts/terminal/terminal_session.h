@@ -29,13 +29,17 @@ struct TerminalSignalled {
   int signal;
 };
 
+// Where the page left behind goes on the normal screen: the program's own end writes it from
+// the left edge, lines above the shell's prompt; an interrupted page stays where it stood.
+enum class PageLeft { fromTheLeftEdge, whereItStood };
+
 class TerminalSession final : public Display, public KeySource, public Host {
  public:
   // Checks that standard input and output are a terminal that can move the cursor; the message
   // says what is wrong.
   static std::optional<std::string> unusableReason();
-  // The colours open() would choose, for --help: the terminal is asked where standard input and
-  // output are a usable one, else the environment alone decides.
+  // The colours open() would choose, for --help: the terminal is asked (standard input and
+  // output where they are one, else the controlling terminal), else the environment decides.
   static ColourChoice foreseeColours(std::optional<ColourStrategy> chosen);
 
   // `paced` (may be empty) hears of every pacing, from reached() and idle().
@@ -50,7 +54,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   // Raw mode, alternate screen, the queries, the choice of colour strategy.
   void open();
   // Gives the terminal back as it was found; with a view, that page stays on the normal screen.
-  void restore(const ScreenView* finalView);
+  void restore(const ScreenView* finalView, PageLeft place = PageLeft::fromTheLeftEdge);
 
   // The page last shown, if any: what an interrupted program leaves on the screen.
   const ScreenView* lastView() const { return haveView_ ? &lastView_ : nullptr; }
@@ -72,6 +76,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void startUpQueries();
   // Sends the queries and collects the answers, until the device attributes come or time is up.
   TerminalAnswers askTerminal();
+  // The same for --help, the terminal's settings put back after.
+  TerminalAnswers askQuietly(const TerminalEnvironment& environment);
   void readInput();
   // Answers that come after the queries' time are dropped; the device attributes among them end
   // the wait for more soon after.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
 
 namespace kalbosh {
 namespace {
@@ -161,6 +163,26 @@ TEST(TerminalColours, HelpNamesTheStepTheTerminalGetsAndWhy) {
     EXPECT_NE(terminal.output().find(c.why), std::string::npos) << terminal.output();
     EXPECT_NE(terminal.output().find("Characters: UTF-8"), std::string::npos);
   }
+}
+
+// Piped into a pager, --help still names the step the game would take: it asks the controlling
+// terminal. With no terminal at all (a new session, nothing on its input) it says so.
+TEST(TerminalColours, HelpPipedAsksTheControllingTerminal) {
+  const std::string piped =
+      "exec 2>&1; " + testing::quoted(KALBOSH_TERMINAL_BIN) + " --help </dev/null | cat";
+  PtyTerminal terminal(PtyOptions{
+      .palette = true, .environment = {{"TERM", "xterm"}}, .arguments = {"-c", piped}, .program = "/bin/sh"});
+  ASSERT_TRUE(terminal.nextStatusReading());
+  EXPECT_NE(terminal.output().find("Colours: the live palette (OSC 4)\r\n"), std::string::npos)
+      << terminal.output();
+  EXPECT_EQ(terminal.output().find("no terminal to ask"), std::string::npos) << terminal.output();
+
+  testing::TempDir dir;
+  const testing::CommandOutcome alone =
+      testing::runIn(dir.path(), "TERM=xterm setsid -w " + testing::quoted(KALBOSH_TERMINAL_BIN) +
+                                     " --help </dev/null | cat");
+  EXPECT_NE(alone.out.find("Colours: the 16 ANSI colours\n"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("there is no terminal to ask"), std::string::npos) << alone.out;
 }
 
 TEST(TerminalCharacters, LocaleWithoutUtf8GetsAsciiOnly) {

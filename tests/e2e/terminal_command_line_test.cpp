@@ -34,6 +34,7 @@ TEST(TerminalCommandLine, HelpNamesTheKeysThePicturesAndTheSoundOutput) {
   EXPECT_NE(run.out.find("KALBOSH.QZ1"), std::string::npos);
   EXPECT_NE(run.out.find("win1.bsv"), std::string::npos);
   EXPECT_NE(run.out.find("Sound output:"), std::string::npos);
+  EXPECT_NE(run.out.find("--sound alsa|pulse|none|auto"), std::string::npos) << "every value it takes";
   EXPECT_NE(run.out.find("Ctrl-C"), std::string::npos);
   EXPECT_NE(run.out.find("Ctrl-Z"), std::string::npos);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "help must not touch the terminal";

@@ -14,8 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/held_clock_game.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/terminal_bytes_print.h"
+#include "tests/support/true_colour_screen.h"
 
 namespace kalbosh {
 namespace {
@@ -156,6 +158,28 @@ INSTANTIATE_TEST_SUITE_P(Encodings, CtrlC,
                          ::testing::Values(CtrlKey{"Byte", false, "\x03"},
                                            CtrlKey{"Kitty", true, "\x1b[99;5u"}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// In a terminal wider than the page the page left by Ctrl-C stands in the columns it stood in,
+// centred, as the title showed it; not from the left edge.
+TEST(CtrlCInAWideTerminal, LeavesThePageWhereItStood) {
+  PtyTerminal terminal;  // 100 columns: the page stood in columns 11 to 90
+  startOnTitle(terminal);
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.nextStatusReading()) << "Ctrl-C did not end the program";
+  testing::TrueColourScreen left(PtyTerminal::kRows, PtyTerminal::kColumns);
+  left.feed(terminal.after(kLeaveScreen));
+  const std::vector<std::u32string> title = testing::headlessPage("idle\n").glyphs;
+  ASSERT_EQ(title.size(), 25u);
+  const int margin = (PtyTerminal::kColumns - 80) / 2;
+  for (int r = 0; r < 25; ++r) {
+    std::u32string row;
+    for (int c = 0; c < PtyTerminal::kColumns; ++c) row += left.cell(r, c).glyph;
+    EXPECT_EQ(row, std::u32string(static_cast<std::size_t>(margin), U' ') +
+                       title[static_cast<std::size_t>(r)] +
+                       std::u32string(static_cast<std::size_t>(margin), U' '))
+        << "row " << r + 1;
+  }
+}
 
 class CtrlZ : public ::testing::TestWithParam<CtrlKey> {};
 

@@ -2,11 +2,14 @@
 // the EGA colours with, what a palette change costs, and what no step may send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/ega_palette.h"
@@ -86,9 +89,58 @@ TEST(ColourSteps, TheThreeMarksStayOnThreeColoursInEveryStep) {
   EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x7F), "\x1b[4;30H\x1b[38;5;231;48;5;248mA");
   EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x2F), "\x1b[4;30H\x1b[38;5;231;48;5;34mA");
   EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x6F), "\x1b[4;30H\x1b[38;5;231;48;5;130mA");
-  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x7F), "\x1b[4;30H\x1b[97;47mA");
-  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x2F), "\x1b[4;30H\x1b[97;42mA");
-  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x6F), "\x1b[4;30H\x1b[97;43mA");
+  // Among the 16 the letters are black: white would stand fainter on the boxes than on the PC.
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x7F), "\x1b[4;30H\x1b[30;47mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x2F), "\x1b[4;30H\x1b[30;42mA");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'A', 0x6F), "\x1b[4;30H\x1b[30;43mA");
+}
+
+// Contrast as WCAG 2 defines it, from the 16 colours as xterm and VTE show them by default
+// (xterm's XTerm*color0..15; VTE: 0xC0 for a channel that is on, 0x3F added in the bright half).
+double light(std::uint32_t rgb) {
+  double sum = 0;
+  const double weight[3] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double c = static_cast<double>((rgb >> (16 - 8 * i)) & 255) / 255.0;
+    sum += weight[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double contrast(std::uint32_t a, std::uint32_t b) {
+  return (std::max(light(a), light(b)) + 0.05) / (std::min(light(a), light(b)) + 0.05);
+}
+
+std::uint32_t vteColour(int n) {
+  std::uint32_t rgb = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::uint32_t on = (n >> channel) & 1 ? 0xC0 : 0;
+    rgb |= (n >= 8 ? on + 0x3F : on) << (16 - 8 * channel);  // bit 0 red, bit 2 blue
+  }
+  return rgb;
+}
+
+// The SGR colour numbers of a cell in 16 colours as indices 0..15: 30-37/90-97 and 40-47/100-107.
+std::pair<int, int> sgr16(const std::string& bytes) {
+  const std::size_t m = bytes.rfind('m'), at = bytes.rfind('[', m);
+  const std::string codes = bytes.substr(at + 1, m - at - 1);
+  const int fg = std::stoi(codes), bg = std::stoi(codes.substr(codes.find(';') + 1));
+  return {fg >= 90 ? fg - 90 + 8 : fg - 30, bg >= 100 ? bg - 100 + 8 : bg - 40};
+}
+
+TEST(ColourSteps, AmongTheSixteenEveryBoxKeepsThePcsContrastInXtermAndVte) {
+  constexpr std::uint32_t xterm[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
+                                       0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
+                                       0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+  for (std::uint8_t box : {0x7F, 0x2F, 0x6F}) {
+    const auto [fg, bg] = sgr16(cellBytes(ColourStrategy::colours16, 'A', box));
+    const double pc = contrast(egaRgb(kDefaultPalette[box & 15]), egaRgb(kDefaultPalette[box >> 4]));
+    EXPECT_GE(contrast(xterm[fg], xterm[bg]), pc) << "xterm, box " << std::hex << int(box);
+    EXPECT_GE(contrast(vteColour(fg), vteColour(bg)), pc) << "VTE, box " << std::hex << int(box);
+  }
+  EXPECT_NEAR(contrast(0xFFFFFF, 0xAAAAAA), 2.32, 0.01) << "the PC's own white box";
+  EXPECT_EQ(vteColour(7), 0xC0C0C0u);
+  EXPECT_EQ(vteColour(9), 0xFF3F3Fu);
 }
 
 // A player's contrast colours are the colours each step approximates: green, for one, is the
@@ -108,12 +160,15 @@ TEST(ColourSteps, ContrastColoursAreApproximatedLikeThePcs) {
 TEST(ColourSteps, ColoursFollowThePaletteEntryTheyUse) {
   // The PC order onto the ANSI order: PC blue (1) is terminal blue (4), PC brown (6) yellow (3).
   EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x16), "\x1b[4;30H\x1b[33;44mx");
-  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x49), "\x1b[4;30H\x1b[94;41mx");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x1C), "\x1b[4;30H\x1b[91;44mx");
+  // Light blue on red, fainter in xterm and VTE than on the PC, is black on red.
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x49), "\x1b[4;30H\x1b[30;41mx");
   // An entry holding another colour shows that colour's approximation; a bright one may stand
   // behind a background.
   std::array<std::uint8_t, 16> palette = kDefaultPalette;
   palette[1] = 63;  // bright white in the blue entry
-  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x17, palette), "\x1b[4;30H\x1b[37;107mx");
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x14, palette), "\x1b[4;30H\x1b[31;107mx");  // 5.8:1
+  EXPECT_EQ(cellBytes(ColourStrategy::colours16, 'x', 0x17, palette), "\x1b[4;30H\x1b[30;107mx");
   EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'x', 0x17, palette), "\x1b[4;30H\x1b[38;5;248;48;5;231mx");
 }
 
