@@ -59,7 +59,8 @@ ShellState runTurns(Program& program) {
     computeRepeatFlags(game);
     scoreGuess(game);
     bool solved = true;
-    for (int p = 0; p < kLetters; ++p) solved = solved && game.guessLetters[p] == game.secretLetters[p];
+    for (std::size_t p = 0; p < game.guessLetters.size(); ++p)
+      solved = solved && game.guessLetters[p] == game.secretLetters[p];
     // The host hears the outcome as the guess is scored, before the boxes show it: a player who
     // leaves while they appear has played the row.
     const int turn = roundToInteger(game.turn);

@@ -13,6 +13,7 @@
 #include "console/text_console.h"
 #include "hosts/terminal/held_error_output.h"
 #include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "platform/audio/sound_output.h"
@@ -20,6 +21,8 @@
 #include "platform/files/shown_name.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
+#include "platform/record/kept_record.h"
+#include "platform/record/record_file.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
@@ -34,6 +37,9 @@ struct Choices {
   kalbosh::ComfortOptions comfort;
   bool help = false;
   bool version = false;
+  bool noRecord = false;
+  bool showRecord = false;
+  std::optional<std::string> challenge;
 };
 
 std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
@@ -80,6 +86,25 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
        "kind of colour vision",
        [&choices, none](const std::string&) {
          choices.comfort.contrastColours = true;
+         return none;
+       }},
+      {"--no-record", "", "keep no record of the games and write nothing, as the PC did",
+       [&choices, none](const std::string&) {
+         choices.noRecord = true;
+         return none;
+       }},
+      {"--record", "",
+       "print the record (games, streaks, the wins by guess, the last game to share) and exit; it is "
+       "kept in $XDG_STATE_HOME/kalbosh/record, or ~/.local/state/kalbosh/record",
+       [&choices, none](const std::string&) {
+         choices.showRecord = true;
+         return none;
+       }},
+      {"--challenge", "CODE",
+       "the first game has the secret word of the game whose challenge code (from a friend's "
+       "record) this is; later games go on as usual",
+       [&choices, none](const std::string& code) {
+         choices.challenge = code;
          return none;
        }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
@@ -170,6 +195,66 @@ int usage(const std::string& problem) {
   return 2;
 }
 
+kalbosh::SummaryStyle summaryStyle(const Choices& choices, const kalbosh::Charset& charset) {
+  kalbosh::SummaryStyle style;
+  style.utf8 = charset.utf8;
+  style.colours =
+      choices.comfort.contrastColours ? kalbosh::ShareColours::contrast : kalbosh::ShareColours::pc;
+  return style;
+}
+
+// kalbosh --record.
+int printRecord(const Choices& choices, const kalbosh::Charset& charset) {
+  const auto path = kalbosh::recordFilePath();
+  if (!path) {
+    std::fprintf(stderr, "kalbosh: there is no record: neither XDG_STATE_HOME nor HOME names a folder\n");
+    return 1;
+  }
+  std::vector<std::string> messages;
+  const std::string report = kalbosh::recordReport(*path, summaryStyle(choices, charset), messages);
+  for (const std::string& m : messages) std::fprintf(stderr, "kalbosh: %s\n", m.c_str());
+  std::fputs(report.c_str(), stdout);
+  return report.empty() ? 1 : 0;
+}
+
+// What the sitting keeps of its games, and the challenge its first game plays.
+struct Sitting {
+  std::optional<std::uint32_t> challenge;
+  kalbosh::KeptRecord record;
+  kalbosh::SummaryStyle style;
+
+  // The record written (a game left after a scored row counts as lost), what went wrong with it
+  // on stderr, and, where the player ended a sitting that counted a game, the record below the
+  // page. Written within the hand-back's deadline: a terminal that reads nothing holds nobody.
+  void end(bool show) {
+    record.finish();
+    std::string errors;
+    for (const std::string& m : record.messages()) errors += "kalbosh: " + m + "\n";
+    kalbosh::writeWithin(2, errors.data(), errors.size(), kalbosh::kRestoreDeadlineMs);
+    if (!show || !record.counted()) return;
+    const std::string lines = "\n" + kalbosh::recordSummary(*record.record(), style);
+    std::fflush(stdout);
+    kalbosh::writeWithin(1, lines.data(), lines.size(), kalbosh::kRestoreDeadlineMs);
+  }
+};
+
+// The record file, unless --no-record; said before the page goes up, so the line stays above it.
+std::optional<std::filesystem::path> recordPath(const Choices& choices) {
+  if (choices.noRecord) return std::nullopt;
+  auto path = kalbosh::recordFilePath();
+  if (!path)
+    std::fprintf(stderr, "kalbosh: the record is not kept: neither XDG_STATE_HOME nor HOME names a folder\n");
+  return path;
+}
+
+std::optional<std::uint32_t> challengeOf(const Choices& choices) {
+  if (!choices.challenge) return std::nullopt;
+  std::string message;
+  const auto state = kalbosh::challengeFromOption(*choices.challenge, message);
+  if (!state) std::fprintf(stderr, "kalbosh: %s\n", message.c_str());
+  return state;
+}
+
 [[noreturn]] void dieOf(int sig) {
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -200,23 +285,26 @@ int refuseTheTerminal(const std::string& reason) {
 }
 
 // The shell run to the program's end: 0, or 1 with the error that ended it.
-int runToTheEnd(kalbosh::TextConsole& console) {
+int runToTheEnd(kalbosh::TextConsole& console, Sitting& sitting) {
   try {
     kalbosh::runShell(console);
   } catch (const kalbosh::ProgramEnd& end) {
-    if (int sig = kalbosh::pendingTermination()) dieOf(sig);  // came during the hand-back
-    if (!end.error) return 0;
-    // The terminal is back by now, so the line stays below the final page.
-    std::fprintf(stderr, "kalbosh: %s\n",
-                 kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
-    return 1;
+    if (int sig = kalbosh::pendingTermination()) {  // came during the hand-back
+      sitting.end(false);
+      dieOf(sig);
+    }
+    if (end.error)  // the terminal is back by now, so the line stays below the final page
+      std::fprintf(stderr, "kalbosh: %s\n",
+                   kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
+    sitting.end(true);
+    return end.error ? 1 : 0;
   }
   return 0;
 }
 
 // The game on the terminal, which is given back however the game ends: the status, or death of
 // the signal that ended it.
-int play(const Choices& choices, const kalbosh::Charset& charset) {
+int play(const Choices& choices, const kalbosh::Charset& charset, Sitting& sitting) {
   std::set_terminate([] {
     kalbosh::emergencyRestore();
     std::abort();
@@ -232,18 +320,25 @@ int play(const Choices& choices, const kalbosh::Charset& charset) {
   session.useGlyphs(charset.utf8 ? kalbosh::GlyphSet::utf8 : kalbosh::GlyphSet::ascii);
   try {
     session.open();
-    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
-    return runToTheEnd(console);
+    kalbosh::TextConsole console(
+        kalbosh::Ports{session, session, *sound, session, nullptr, sitting.record.observer()},
+        consoleOptions(choices));
+    if (sitting.challenge) console.presetNextReseed(*sitting.challenge);
+    return runToTheEnd(console, sitting);
   } catch (const kalbosh::TerminalSignalled& s) {
-    // An interrupt (Ctrl-C) leaves the page where it stood, as the program's own end leaves its last.
+    // An interrupt (Ctrl-C) leaves the page where it stood, as the program's own end leaves its last;
+    // the record is written here, on the main line, not in a signal handler.
     session.restore(s.signal == SIGINT ? session.lastView() : nullptr, kalbosh::PageLeft::whereItStood);
+    sitting.end(s.signal == SIGINT);
     dieOf(s.signal);
   } catch (const kalbosh::TerminalGone&) {
     session.restore(nullptr);
+    sitting.end(false);
     return 1;
   } catch (const std::exception& e) {
     session.restore(nullptr);
     std::fprintf(stderr, "kalbosh: %s\n", kalbosh::escapedControls(e.what()).c_str());
+    sitting.end(false);
     return 1;
   }
 }
@@ -261,6 +356,12 @@ int main(int argc, char** argv) {
     printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
     return 0;
   }
+  if (choices.showRecord) {
+    if (choices.noRecord) return usage("--record and --no-record do not go together");
+    return printRecord(choices, charset);
+  }
   if (const auto reason = kalbosh::TerminalSession::unusableReason()) return refuseTheTerminal(*reason);
-  return play(choices, charset);
+  Sitting sitting{challengeOf(choices), kalbosh::KeptRecord(recordPath(choices)),
+                  summaryStyle(choices, charset)};
+  return play(choices, charset, sitting);
 }

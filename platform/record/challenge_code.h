@@ -5,7 +5,7 @@
 // and a check character at the end, so that a mistyped character or two characters swapped are
 // caught.
 //
-//   C  B7KQ2  X     version (C: the first), the state in five characters, the check
+//   C  WH1W0  R     version (C: the first), the state in five characters, the check
 //
 // The characters are BCDFGHJKMNPQRSTVWXZ0123456789 (no vowels, no Y, no L), the digits of base
 // 29, a prime; the check makes the sum of the seven digits, each weighted by its position (1 to

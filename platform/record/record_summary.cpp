@@ -41,10 +41,9 @@ std::string recordSummary(const PlayerRecord& record, const SummaryStyle& style)
   }
   if (record.last) {
     const PlayedGame& last = *record.last;
-    text += "The last game";
-    if (last.challenge) text += ", a challenge,";
-    text += last.outcome == GameOutcome::won ? " won on guess " + std::to_string(last.rows.size()) : " lost";
-    text += "; to share:\n\n" + shareText(last, style.colours) +
+    text += std::string("The last game (") + (last.challenge ? "a challenge, " : "") +
+            (last.outcome == GameOutcome::won ? "won on guess " + std::to_string(last.rows.size()) : "lost") +
+            "), to share:\n\n" + shareText(last, style.colours) +
             "\nThe same word for a friend: " + std::string(style.program) + " --challenge " +
             challengeCode(last.state) + "\n";
   }

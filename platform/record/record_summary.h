@@ -9,12 +9,12 @@
 //     2  ████ 1
 //     3  ████████████████████ 5
 //     ...
-//   The last game, won on guess 4; to share:
+//   The last game (won on guess 4), to share:
 //
 //   Kalbosh 4/6
 //   ...
 //
-//   The same word for a friend: kalbosh --challenge CB7KQ2X
+//   The same word for a friend: kalbosh --challenge CWH1W0R
 
 #include <string>
 #include <string_view>

@@ -10,7 +10,7 @@
 //   best-streak 5
 //   wins-by-guess 0 1 3 3 2 0          the games won on guess 1, 2, ... 6
 //   challenges 1                       of the games played, those from a challenge code
-//   last-game won ordinary CB7KQ2X     the last game won or lost: won|lost, ordinary|challenge,
+//   last-game won ordinary CWH1W0R     the last game won or lost: won|lost, ordinary|challenge,
 //   last-row WOWWW                     its challenge code; then its rows, G right place,
 //   last-row GWOWW                     O wrong place, W not in word
 //
