@@ -275,7 +275,7 @@ async function pageFigures(browser, server) {
   }
 
   // The winner's prompt itself, as on the PC and with both of the page's comfort buttons on.
-  for (const [name, choices] of [['as on the PC', {}], ['with Reduce flashing and Contrast colours', { 'kalbosh.reduceFlashing': '1', 'kalbosh.contrastColours': '1' }]]) {
+  for (const [name, choices] of [['as on the PC', { 'kalbosh.reduceFlashing': '0' }], ['with Reduce flashing and Contrast colours', { 'kalbosh.reduceFlashing': '1', 'kalbosh.contrastColours': '1' }]]) {
     const win = await browser.newPage();
     await win.goto(`${server.url}?clock=12:00:00.50`, { waitUntil: 'load' });
     await win.evaluate((c) => { localStorage.clear(); for (const [k, v] of Object.entries(c)) localStorage.setItem(k, v); }, choices);

@@ -1,6 +1,7 @@
-// The on-screen PC keyboard: a button for each key the game reads (in index.html), named as the
-// headless runner names the key; Tab passes them by, the physical keys being there for it. A tap gives the keydown the physical key would give, at the tap's time, through
-// the page's one key map. Where the system's own keyboard names no key (`Unidentified`), its text
+// The on-screen PC keyboard: a button for each key the game reads (in index.html, so that their
+// room is taken before the first paint), named as the headless runner names the key; Tab passes
+// them by, the physical keys being there for it. A tap gives the keydown the physical key would
+// give, at the tap's time, through the page's one key map. Where the system's own keyboard names no key (`Unidentified`), its text
 // is read from the input events of a hidden field instead.
 'use strict';
 
@@ -10,7 +11,7 @@
   const typing = document.getElementById('typing');
   const screen = document.getElementById('screen');
 
-  // The keys are in the page itself, so that their room is taken before the first paint.
+  // The keydown of the physical key, unshifted.
   function keydownOf(name) {
     if (name.length === 1) return { key: name.toLowerCase(), code: `Key${name}` };
     if (name === 'Esc') return { key: 'Escape', code: 'Escape' };
