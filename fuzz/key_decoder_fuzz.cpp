@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,8 @@ void checkState(const KeyParser& d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const bool kitty = in.ConsumeBool();
+  // Answers to the start-up queries due until a moment the input chooses (0: none are).
+  const std::uint64_t repliesDueUntil = in.ConsumeIntegralInRange<std::uint64_t>(0, 4 * kReplyTimeoutMs);
 
   struct Read {
     std::string bytes;
@@ -42,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string all;
   while (in.remaining_bytes() > 0) {
     Read r;
-    r.gapMs = in.ConsumeIntegralInRange<std::uint64_t>(0, 2 * kSequenceTimeoutMs);
+    r.gapMs = in.ConsumeIntegralInRange<std::uint64_t>(0, 2 * kReplyTimeoutMs);
     r.timeoutCall = in.ConsumeBool();
     r.bytes = in.ConsumeRandomLengthString(64);
     all += r.bytes;
@@ -53,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     KeyParser d;
     d.kittyProtocol = kitty;
+    d.repliesDueUntilMs = repliesDueUntil;
     std::vector<PcKey> keys;
     std::vector<std::string> replies;
     std::uint64_t now = 0;
@@ -65,16 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       decodeBytes(d, r.bytes, now, keys, &replies);
       checkState(d);
     }
-    decodeTimeout(d, now + kSequenceTimeoutMs, keys);
+    decodeTimeout(d, now + std::max(kSequenceTimeoutMs, kReplyTimeoutMs), keys);
     check(d.pending.empty());
     for (const PcKey& k : keys) check(isBiosKey(k));
     for (const std::string& reply : replies) check(!reply.empty() && reply.size() <= kMaxSequenceBytes);
   }
 
-  // In one read, and in the same reads 1 ms apart: the same keys and replies.
+  // In one read, and in the same reads 1 ms apart: the same keys and replies, with answers due
+  // throughout or not at all.
   {
     KeyParser whole, split;
     whole.kittyProtocol = split.kittyProtocol = kitty;
+    whole.repliesDueUntilMs = split.repliesDueUntilMs = repliesDueUntil > 0 ? 10'000'000 : 0;
     std::vector<PcKey> wholeKeys, splitKeys;
     std::vector<std::string> wholeReplies, splitReplies;
     decodeBytes(whole, all, 0, wholeKeys, &wholeReplies);
