@@ -157,9 +157,14 @@ TEST_F(Installed, TheWindowGameComesWithItsEntryIconsMetainfoAndManualPageWhereI
       man.out.substr(0, man.out.find('\n')).find(std::string("\"Kalbosh ") + KALBOSH_PROJECT_VERSION + "\""),
       std::string::npos)
       << man.out.substr(0, 80);
-  // The installed entry is valid where it stands too.
+  // The installed entry is valid where it stands too, and the metainfo finds the entry it names.
   const CommandOutcome valid = runIn(elsewhere.path(), "desktop-file-validate " + quoted(entry) + " 2>&1");
   EXPECT_EQ(valid.status, 0) << valid.out;
+  const CommandOutcome tree = runIn(
+      elsewhere.path(), "appstreamcli validate-tree --no-net --no-color " + quoted(prefix.path()) + " 2>&1");
+  EXPECT_EQ(tree.status, 0) << tree.out;
+  EXPECT_EQ(tree.out.find("W: "), std::string::npos) << tree.out;
+  EXPECT_EQ(tree.out.find("E: "), std::string::npos) << tree.out;
 }
 
 TEST_F(Installed, TheRunnerShowsTheInstalledTitleFromAnywhere) {
