@@ -12,12 +12,30 @@ namespace kalbosh {
 KeptRecord::KeptRecord(std::optional<std::filesystem::path> path) : path_(std::move(path)) {
   if (!path_) return;
   writer_ = std::make_unique<RecordWriter>(*path_);
-  keeper_.emplace([writer = writer_.get()](const PlayedGame& game) { writer->post(game); });
+  keeper_.emplace([this](const PlayedGame& game) {
+    writer_->post(game);
+    if (followed_ && shown_) {
+      countGame(*followed_, game);
+      shown_(*followed_);
+    }
+  });
+}
+
+void KeptRecord::follow(std::function<void(const PlayerRecord&)> shown) {
+  if (!path_) return;
+  RecordFileResult result;
+  std::string error;
+  if (!readRecordFile(*path_, result, error)) readMessages_.push_back("the record cannot be read: " + error);
+  readMessages_.insert(readMessages_.end(), result.notices.begin(), result.notices.end());
+  followed_ = result.record;
+  shown_ = std::move(shown);
+  shown_(*followed_);
 }
 
 void KeptRecord::finish() {
   if (finished_ || !keeper_) return;
   finished_ = true;
+  shown_ = nullptr;  // the host may have nothing left to show the figures in
   keeper_->leave();
   writer_->finish();
   if (writer_->written()) return;

@@ -5,6 +5,7 @@
 // program's main only wires it: what its options mean lives here, once for both programs.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,17 @@ class KeptRecord {
   // Kept in `path` (the record file); nothing: kept nowhere (--no-record), and then the sitting
   // shows nothing either.
   explicit KeptRecord(std::optional<std::filesystem::path> path);
+  KeptRecord(const KeptRecord&) = delete;  // its keeper tells this object of each game
+  KeptRecord& operator=(const KeptRecord&) = delete;
 
   // The observer for the console's ports; null when nothing is kept.
   GameObserver* observer() { return keeper_ ? &*keeper_ : nullptr; }
+
+  // For a host that shows the figures while the sitting goes on (the window's title): `shown`
+  // gets the record as the file holds it now, and again, on the game's thread, as each game of
+  // the sitting counts while it is played (this sitting's count: another program's games show at
+  // the next start), never from finish(). Nothing when the record is not kept.
+  void follow(std::function<void(const PlayerRecord&)> shown);
 
   // The player leaves (the program's end, Esc, Ctrl-C, a signal, a closed window): a game in
   // play with a scored row counts as lost. Then waits for every write. Safe to call again.
@@ -46,6 +55,8 @@ class KeptRecord {
   bool finished_ = false;
   std::vector<std::string> readMessages_;
   std::optional<PlayerRecord> read_;
+  std::optional<PlayerRecord> followed_;  // what follow() shows
+  std::function<void(const PlayerRecord&)> shown_;
 };
 
 // The state a --challenge code carries, or nothing; then `message` is the one line that says the
