@@ -105,3 +105,15 @@ test('during a game: Tab order, the controls keep Enter and Space, Esc and a cli
   assert.deepStrictEqual(errors, []);
   await close();
 });
+
+// A screen reader's click may leave the focus on an on-screen key: the physical keys still play.
+test('with the focus on an on-screen key the keys go to the game', async () => {
+  const { page, errors, close } = await openSite();
+  await page.click('#keys');
+  await page.$eval('#keyboard button[data-key="Q"]', (b) => b.focus());
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('q');
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey Enter\nidle\ntype q\nidle\n${look}`));
+  assert.deepStrictEqual(errors, []);
+  await close();
+});

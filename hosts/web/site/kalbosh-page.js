@@ -176,7 +176,8 @@
   // the focus, so the game never reads them here: on the PC they only ever did what any key does.
   function keysForGame() {
     const e = document.activeElement;
-    return !e || e === document.body || e === document.documentElement || e === screen || e === typing;
+    // The on-screen keys are keys of the game too, should one hold the focus (after a screen reader's click).
+    return !e || e === document.body || e === document.documentElement || e === screen || e === typing || !!e.closest('#keyboard');
   }
   window.addEventListener('keydown', (e) => {
     if (modifiers.has(e.key) || e.metaKey || e.key === 'Tab') return;
