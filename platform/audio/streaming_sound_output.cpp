@@ -81,14 +81,16 @@ struct StreamingSoundOutput::Shared {
     asleep.notify_one();
   }
   // Blocks until a change comes or the output stops.
+  // Counted as it begins: whoever sees the count knows what the thread did before it.
   void sleep() {
+    sleepCount.fetch_add(1);
     asleep.store(1);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (queue.size() == 0 && !stopAsked.load()) asleep.wait(1);
     asleep.store(0);
-    sleepCount.fetch_add(1, std::memory_order_relaxed);
   }
   void run(std::unique_ptr<PcmSink> sink);
+  class Stream;
 };
 
 StreamingSoundOutput::StreamingSoundOutput(std::unique_ptr<PcmSink> sink) {
@@ -240,111 +242,183 @@ SoundOutputStats StreamingSoundOutput::stats() const {
   return s;
 }
 
-void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) {
-  const std::size_t block =
-      std::clamp<std::size_t>(sink->blockSamples() ? sink->blockSamples() : 240, 64, 1024);
-  const auto buffer = static_cast<std::int64_t>(std::max(sink->bufferSamples(), 2 * block));
+// The thread's work on an open device: blocks rendered just ahead of what the device plays, and
+// the device at rest, the thread asleep, before the first sound and after a second of silence.
+class StreamingSoundOutput::Shared::Stream {
+ public:
+  Stream(Shared& shared, PcmSink& sink);
+  // Plays what is asked for until the output closes or the device is gone.
+  void play();
+
+ private:
+  enum class Wrote { block, deviceGone, outputGone };
+  void takeEvents();
+  void noticeClose();
+  bool playedOut() const;
+  bool silentLongEnough() const;
+  bool restUntilAChange();
+  bool startAfresh();
+  Wrote playBlock();
+  void measureLatency();
+  void fadeOut();
+
+  Shared& shared_;
+  PcmSink& sink_;
+  const std::size_t block_;
+  const std::int64_t buffer_;
   // A block is rendered when the device holds this much, so that the write does not wait.
-  const std::int64_t fillTarget = buffer - std::int64_t(block);
+  const std::int64_t fillTarget_;
   // Machine time is heard this long after it happens: the device's fill, the block being
   // rendered, the samples before an edge that it shapes, and the changes' slack.
-  const Nanoseconds marginNs = framesNs(std::int64_t(block) + kStepTaps) + kArrivalSlackNs;
-  const Nanoseconds nominalLatencyNs = framesNs(fillTarget) + marginNs;
+  const Nanoseconds marginNs_;
+  SpeakerSynth synth_;
+  std::vector<std::int16_t> samples_;
+  const std::vector<std::int16_t> silence_;
+  PendingChanges pending_;
+  SoundClock clock_;
+  std::int64_t written_ = 0;
+  std::int64_t quietFrames_ = 0;  // rendered since something last sounded
+  std::int64_t framesAtEnd_ = 0;  // rendered since the output was asked to stop
+  bool closing_ = false;
+};
 
-  SpeakerSynth synth;
-  std::vector<std::int16_t> samples(block);
-  PendingChanges pending;
+namespace {
 
-  // The device starts with its buffer full of silence (a device starts once its buffer is
-  // full), so that the first blocks of sound meet the same delay as all later ones; so it does
-  // again after each pause.
-  std::int64_t written = 0;
-  const std::vector<std::int16_t> silence(std::size_t(buffer), 0);
-  auto prime = [&] {
-    if (!sink->write(silence.data(), silence.size())) return false;
-    written += buffer;
-    return true;
-  };
-  if (!prime()) return sink->finish();
-  SoundClock clock(nominalLatencyNs, marginNs, monotonicNs());
+std::size_t blockOf(const PcmSink& sink) {
+  return std::clamp<std::size_t>(sink.blockSamples() ? sink.blockSamples() : 240, 64, 1024);
+}
 
-  auto takeEvents = [&] {
-    Event e;
-    while (queue.pop(e)) {
-      if (e.kind == Event::sync)
-        clock.sync(e.at, e.monotonicNs);
-      else
-        pending.add(e.at, e.divisor, e.until);
+}  // namespace
+
+StreamingSoundOutput::Shared::Stream::Stream(Shared& shared, PcmSink& sink)
+    : shared_(shared),
+      sink_(sink),
+      block_(blockOf(sink)),
+      buffer_(static_cast<std::int64_t>(std::max(sink.bufferSamples(), 2 * block_))),
+      fillTarget_(buffer_ - std::int64_t(block_)),
+      marginNs_(framesNs(std::int64_t(block_) + kStepTaps) + kArrivalSlackNs),
+      samples_(block_),
+      silence_(std::size_t(buffer_), 0),
+      clock_(framesNs(fillTarget_) + marginNs_, marginNs_, monotonicNs()) {}
+
+void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) { Stream(*this, *sink).play(); }
+
+void StreamingSoundOutput::Shared::Stream::play() {
+  // Before the first sound the device is never started: a title that waits costs nothing.
+  if (restUntilAChange() && startAfresh()) {
+    for (;;) {
+      noticeClose();
+      if (closing_ && playedOut()) break;
+      if (!closing_ && silentLongEnough()) {
+        sink_.pause();
+        shared_.pauseCount.fetch_add(1, std::memory_order_relaxed);
+        if (!restUntilAChange()) continue;  // the output closes: played out by now
+        if (!startAfresh()) break;
+      }
+      const Wrote wrote = playBlock();
+      if (wrote == Wrote::outputGone) return;  // the program may be ending
+      if (wrote == Wrote::deviceGone) break;
     }
-    // Until the mapping is set there is no saying when the changes happen; keep only the latest.
-    if (!clock.anchored()) pending.keepLatest(1024);
-  };
+  }
+  if (shared_.abandoned.load()) return;
+  fadeOut();
+  sink_.finish();
+}
 
-  std::int64_t quietFrames = 0;  // rendered since something last sounded
-  std::int64_t framesAtEnd = 0;  // rendered since the output was asked to stop
-  bool closing = false;
-  for (;;) {
-    if (!closing && stopAsked.load(std::memory_order_acquire)) {
-      closing = true;
-      takeEvents();  // all that was asked for before the end is in the queue by now
-    }
-    const bool idle = pending.empty() && synth.quiet();
-    if (closing && (idle || !clock.synced() || framesAtEnd >= kMostFramesAtEnd)) break;
-    if (!closing && idle && quietFrames >= kPauseAfterFrames) {
-      sink->pause();
-      pauseCount.fetch_add(1, std::memory_order_relaxed);
-      do {
-        sleep();
-        takeEvents();
-      } while (pending.empty() && !stopAsked.load());
-      if (pending.empty()) continue;
-      clock.restarted(monotonicNs(), written);
-      if (!prime()) break;
-      quietFrames = 0;
-    }
+void StreamingSoundOutput::Shared::Stream::takeEvents() {
+  Event e;
+  while (shared_.queue.pop(e)) {
+    if (e.kind == Event::sync)
+      clock_.sync(e.at, e.monotonicNs);
+    else
+      pending_.add(e.at, e.divisor, e.until);
+  }
+  // Until the mapping is set there is no saying when the changes happen; keep only the latest.
+  if (!clock_.anchored()) pending_.keepLatest(1024);
+}
 
-    // Paced by the monotonic clock: wake when the device is down to its fill target.
-    sleepUntilNs(clock.heardAt(written - fillTarget));
-    const Nanoseconds now = monotonicNs();
-    const long queued = sink->queued();
-    const long deviceUnderruns = sink->underruns();
-    underrunCount.store(deviceUnderruns, std::memory_order_relaxed);
-    clock.observeDevice(now, written, queued, deviceUnderruns);
+// Once the output closes, all that was asked for before the end is in the queue.
+void StreamingSoundOutput::Shared::Stream::noticeClose() {
+  if (closing_ || !shared_.stopAsked.load(std::memory_order_acquire)) return;
+  closing_ = true;
+  takeEvents();
+}
+
+// Closing: what was asked for has sounded, or cannot be placed, or has had its most.
+bool StreamingSoundOutput::Shared::Stream::playedOut() const {
+  const bool idle = pending_.empty() && synth_.quiet();
+  return idle || !clock_.synced() || framesAtEnd_ >= kMostFramesAtEnd;
+}
+
+bool StreamingSoundOutput::Shared::Stream::silentLongEnough() const {
+  return pending_.empty() && synth_.quiet() && quietFrames_ >= kPauseAfterFrames;
+}
+
+// Sleeps until a change comes: true, or the output closes first: false.
+bool StreamingSoundOutput::Shared::Stream::restUntilAChange() {
+  do {
+    shared_.sleep();
     takeEvents();
+  } while (pending_.empty() && !shared_.stopAsked.load());
+  return !pending_.empty();
+}
 
-    clock.settle(now, written, synth.time(), synth.quiet(), pending.nextChange());
+// The device starts with its buffer full of silence (a device starts once its buffer is full),
+// so that the first blocks of sound meet the same delay as all later ones; what the clock knew
+// of its position is stale.
+bool StreamingSoundOutput::Shared::Stream::startAfresh() {
+  clock_.restarted(monotonicNs(), written_);
+  if (!sink_.write(silence_.data(), silence_.size())) return false;
+  written_ += buffer_;
+  quietFrames_ = 0;
+  return true;
+}
 
-    if (clock.anchored()) {
-      pending.handOver(synth, clock, block);
-      const double ms = double(clock.latency(written, synth.time())) / 1e6;
-      atomicAdd(latencySumMs, ms);
-      latencyCount.fetch_add(1, std::memory_order_relaxed);
-      atomicMax(latencyMaxMs, ms);
-    }
-    jumpCount.store(clock.jumps(), std::memory_order_relaxed);
-
-    synth.render(samples.data(), block);
-    const bool took = sink->write(samples.data(), block);
-    if (abandoned.load()) return;  // the output is gone, and the program may be ending
-    if (!took) break;
-    tookNs.store(monotonicNs(), std::memory_order_relaxed);
-    written += std::int64_t(block);
-    clock.rendered(std::int64_t(block), synth.quiet());
-    samplesWritten.store(std::uint64_t(written), std::memory_order_relaxed);
-    quietFrames = synth.quiet() ? quietFrames + std::int64_t(block) : 0;
-    if (closing) framesAtEnd += std::int64_t(block);
+// One block, paced by the monotonic clock: written when the device is down to its fill target.
+StreamingSoundOutput::Shared::Stream::Wrote StreamingSoundOutput::Shared::Stream::playBlock() {
+  sleepUntilNs(clock_.heardAt(written_ - fillTarget_));
+  const Nanoseconds now = monotonicNs();
+  const long queued = sink_.queued();
+  const long deviceUnderruns = sink_.underruns();
+  shared_.underrunCount.store(deviceUnderruns, std::memory_order_relaxed);
+  clock_.observeDevice(now, written_, queued, deviceUnderruns);
+  takeEvents();
+  clock_.settle(now, written_, synth_.time(), synth_.quiet(), pending_.nextChange());
+  if (clock_.anchored()) {
+    pending_.handOver(synth_, clock_, block_);
+    measureLatency();
   }
+  shared_.jumpCount.store(clock_.jumps(), std::memory_order_relaxed);
 
-  if (abandoned.load()) return;
-  // Fade out whatever still sounds (cut short, or never placed), so that the end does not click.
-  if (!synth.quiet()) {
-    synth.apply({synth.time(), 0});
-    for (int k = 0; k < 2; ++k) {
-      synth.render(samples.data(), block);
-      if (!sink->write(samples.data(), block)) break;
-    }
+  synth_.render(samples_.data(), block_);
+  const bool took = sink_.write(samples_.data(), block_);
+  if (shared_.abandoned.load()) return Wrote::outputGone;
+  if (!took) return Wrote::deviceGone;
+  shared_.tookNs.store(monotonicNs(), std::memory_order_relaxed);
+  written_ += std::int64_t(block_);
+  clock_.rendered(std::int64_t(block_), synth_.quiet());
+  shared_.samplesWritten.store(std::uint64_t(written_), std::memory_order_relaxed);
+  quietFrames_ = synth_.quiet() ? quietFrames_ + std::int64_t(block_) : 0;
+  if (closing_) framesAtEnd_ += std::int64_t(block_);
+  return Wrote::block;
+}
+
+void StreamingSoundOutput::Shared::Stream::measureLatency() {
+  const double ms = double(clock_.latency(written_, synth_.time())) / 1e6;
+  atomicAdd(shared_.latencySumMs, ms);
+  shared_.latencyCount.fetch_add(1, std::memory_order_relaxed);
+  atomicMax(shared_.latencyMaxMs, ms);
+}
+
+// Whatever still sounds at the end (cut short, or never placed) fades, so that the end does not
+// click.
+void StreamingSoundOutput::Shared::Stream::fadeOut() {
+  if (synth_.quiet()) return;
+  synth_.apply({synth_.time(), 0});
+  for (int k = 0; k < 2; ++k) {
+    synth_.render(samples_.data(), block_);
+    if (!sink_.write(samples_.data(), block_)) break;
   }
-  sink->finish();
 }
 
 }  // namespace kalbosh

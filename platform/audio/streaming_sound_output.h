@@ -1,8 +1,9 @@
 #pragma once
 // Real sound: the speaker timeline goes through a lock-free queue to a thread of its own, which
 // opens the device, synthesises the timeline and keeps the device fed, with silence when
-// something sounded of late; after a second of silence it stops the device and sleeps until the
-// next change.
+// something sounded of late. Before the first change it does not start the device, and after a
+// second of silence it pauses it; either way it sleeps until the next change, which starts the
+// device afresh (a buffer of silence first) and restarts the clock.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,7 @@ struct SoundOutputStats {
   long droppedEvents = 0;  // the queue was full (the game pushed faster than the thread took)
   long clockJumps = 0;     // the mapping of machine time to the device was set anew
   long pauses = 0;         // the device was stopped in a silence for the thread to sleep
-  long sleeps = 0;         // the thread blocked waiting for a change
+  long sleeps = 0;         // the thread went to sleep waiting for a change
   std::uint64_t samplesWritten = 0;
   double latencyMeanMs = 0;  // from a moment of machine time to the moment its sound is heard
   double latencyMaxMs = 0;

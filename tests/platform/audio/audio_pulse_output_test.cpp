@@ -149,6 +149,33 @@ TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
   tone.expectHeardIn(recorded());
 }
 
+// A title waiting for a key, the game syncing its clock at every frame: the output's thread goes
+// to sleep with nothing written, through the server's own API and through ALSA's plugin for it,
+// and the first tone starts the stream.
+TEST_F(PulseOutput, BeforeTheFirstToneNothingIsWrittenOnEitherPath) {
+  struct Path {
+    SoundChoice choice;
+    const char* alsaConfig;
+    const char* description;
+  };
+  for (const Path& path :
+       {Path{SoundChoice::pulse, "", "PulseAudio (simple API)"},
+        Path{SoundChoice::alsa, "pcm.!default { type pulse }\nctl.!default { type pulse }\n",
+             "ALSA (default device)"}}) {
+    SCOPED_TRACE(path.description);
+    std::ofstream(dir / "asound.conf") << path.alsaConfig;
+    auto out = openSoundOutput(path.choice);
+    ASSERT_EQ(out->description(), path.description);
+    const auto& streaming = dynamic_cast<const StreamingSoundOutput&>(*out);
+    ASSERT_TRUE(waitFor([&] { return streaming.stats().sleeps >= 1; }, 20s, 1ms));
+    for (Cycles frame = 0; frame < 100 * kFrameCycles; frame += kFrameCycles)
+      out->syncClock(frame, monotonicNs());
+    EXPECT_EQ(streaming.stats().samplesWritten, 0u);
+    playPaced(*out, {{kPitHz / 10, divisorOf(800), 100}}, kPitHz / 5);
+    EXPECT_TRUE(waitFor([&] { return streaming.stats().samplesWritten > 0; }, 20s, 1ms));
+  }
+}
+
 // The server stops taking samples in the middle of a tone (SIGSTOP, as a debugger or a frozen
 // session does): the output's close does not wait for it beyond its deadline.
 TEST_F(PulseOutput, AServerStoppedDuringAToneDoesNotHoldTheClose) {

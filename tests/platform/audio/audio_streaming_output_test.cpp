@@ -17,6 +17,7 @@
 #include "platform/audio/streaming_sound_output.h"
 #include "tests/support/audio_paced_play.h"
 #include "tests/support/audio_signal_analysis.h"
+#include "tests/support/wait_for.h"
 
 namespace kalbosh {
 namespace {
@@ -138,15 +139,44 @@ class CallersSink : public TestSink {
 };
 
 TEST(StreamingOutputEnd, AGivenDeviceIsDoneWithWhenTheOutputIsGone) {
-  // Closed at once, before its thread has started: a ready device never hangs, so the thread
-  // must not be left running with it after the output is gone. Repeated, as the thread may win.
+  // Closed at once with a tone asked for, before its thread has started: a ready device never
+  // hangs, so the thread must not be left running with it after the output is gone. Repeated, as
+  // the thread may win.
   for (int k = 0; k < 20; ++k) {
     SCOPED_TRACE(k);
     CallersSink::Seen seen;
-    { StreamingSoundOutput out(std::make_unique<CallersSink>(&seen)); }
+    {
+      StreamingSoundOutput out(std::make_unique<CallersSink>(&seen));
+      out.toneStarted(0, divisorOf(800), 10);
+    }
     EXPECT_TRUE(seen.destroyed);
     EXPECT_GE(seen.writes, 1) << "the device was not fed";
   }
+}
+
+// Takes whatever it is given, and nothing about it is looked at but the output's own counts.
+class QuietSink : public TestSink {
+ public:
+  bool write(const std::int16_t*, std::size_t) override { return true; }
+  std::string description() const override { return "quiet test device"; }
+};
+
+// A title waiting for a key: the game syncs its clock at every frame and asks for no tone. The
+// thread goes to sleep without having started the device, and stays so however many syncs come;
+// the first tone starts it.
+TEST(StreamingOutputRest, TheDeviceIsNotWrittenBeforeTheFirstTone) {
+  StreamingSoundOutput out(std::make_unique<QuietSink>());
+  ASSERT_TRUE(waitFor([&] { return out.stats().sleeps >= 1; }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(1)));
+  EXPECT_EQ(out.stats().samplesWritten, 0u);
+  for (Cycles frame = 0; frame < 200 * kFrameCycles; frame += kFrameCycles)
+    out.syncClock(frame, monotonicNs());
+  EXPECT_EQ(out.stats().samplesWritten, 0u);
+  EXPECT_EQ(out.stats().pauses, 0);
+  out.syncClock(200 * kFrameCycles, monotonicNs());
+  out.toneStarted(200 * kFrameCycles, divisorOf(800), 10);
+  EXPECT_TRUE(waitFor([&] { return out.stats().samplesWritten > 0; }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(1)));
 }
 
 // Holds the thread inside one write, after it has taken the changes then waiting, until let go.
@@ -188,6 +218,7 @@ TEST(StreamingOutputEnd, AToneAskedForJustBeforeTheEndIsPlayed) {
   }
   auto out = std::make_unique<StreamingSoundOutput>(std::make_unique<HoldingSink>(shared));
   out->syncClock(0, monotonicNs());
+  out->stopped(0, false);  // starts the device, which rests before any change
   {
     std::unique_lock lock(shared->mutex);
     ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return shared->held; }));
