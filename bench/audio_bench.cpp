@@ -1,24 +1,36 @@
-// The sound layer's costs: the synthesiser per second of audio, and the latency of the real
-// output from a moment of machine time to the moment its sound reaches the device.
+// The sound layer's costs: the synthesiser per second of audio; and the real output on each path
+// (ALSA into a null device, ALSA through its PulseAudio plugin, PulseAudio's own API), through a
+// PulseAudio server the bench starts with a null sink: the sound threads' wake-ups while nothing
+// sounds, and the latency from a moment of machine time to its sound, as the output reckons it
+// and as a recording of the sink's monitor shows it.
 //   build/bench/audio_bench
-// The latency is measured on the system's default sound device where one opens, else through
-// the ALSA library into a null device (the configuration is written to a temporary folder).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/audio/sound_clock.h"
 #include "platform/audio/sound_output.h"
 #include "platform/audio/speaker_synth.h"
 #include "platform/audio/streaming_sound_output.h"
-#include "tests/support/audio_paced_play.h"
+#include "tests/support/audio_signal_analysis.h"
+
+extern char** environ;
 
 namespace {
 
@@ -90,110 +102,244 @@ double cpuSeconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Plays the board row and the loss sweep in real time, paced frame by frame as the terminal
-// host paces the program, and prints what the output measured.
-void measureLatency() {
-  namespace fs = std::filesystem;
-  std::unique_ptr<SoundOutput> out = openSoundOutput();
-  fs::path dir;
-  std::string device = "system default";
-  if (out->description().rfind("none (silent)", 0) == 0) {
-    char pattern[] = "/tmp/kalbosh-audio-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir = pattern;
-    std::ofstream(dir / "asound.conf") << "pcm.!default { type file slave.pcm { type null } file \""
-                                       << (dir / "capture.raw").string() << "\" format \"raw\" }\n";
-    setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
-    out = openSoundOutput();
-    device = "ALSA null device (no sound card here)";
-  }
-  std::printf("\nLatency: %s through %s\n", out->description().c_str(), device.c_str());
-  auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
-  if (!streaming || out->description().rfind("none (silent)", 0) == 0) {
-    std::printf("  no output opened\n");
-    out.reset();
-    if (!dir.empty()) fs::remove_all(dir);
-    return;
-  }
-  SpeakerTimeline timeline = boardRow();
-  const Cycles sweepStart = 1100 * kPlayerTickCycles;
-  for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
-  const Cycles end = timeline.back().at + kPitHz / 2;
+// The bench's own threads, which are not counted among the sound threads.
+std::mutex benchThreadsMutex;
+std::vector<std::string> benchThreads;
 
-  std::vector<testing::SpeakerCall> calls;
-  for (const auto& c : timeline) calls.push_back({c.at, c.divisor, 1000});
-
-  const double cpuBefore = cpuSeconds();
-  const std::int64_t start = monotonicNs();
-  testing::playPaced(*out, calls, end);
-  const double seconds = double(monotonicNs() - start) / 1e9;
-  const double cpu = cpuSeconds() - cpuBefore;
-  const SoundOutputStats s = streaming->stats();
-  std::printf(
-      "  session %.2f s: latency mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
-      " events dropped %ld\n",
-      seconds, s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents);
-  std::printf("  whole process while playing: %.2f %% of one core\n", 100 * cpu / seconds);
-  out.reset();
-  if (!dir.empty()) fs::remove_all(dir);
+void countAsBenchThread() {
+  const std::lock_guard lock(benchThreadsMutex);
+  benchThreads.push_back(std::to_string(gettid()));
 }
 
-// Context switches of each thread of the process but this one, by thread id.
-std::map<std::string, long> otherThreadSwitches() {
+// Context switches of each thread of the process but the bench's own, summed: the sound threads
+// (the output's own and those of the sound library).
+long soundThreadSwitches() {
   namespace fs = std::filesystem;
-  std::map<std::string, long> found;
-  const std::string self = std::to_string(gettid());
+  long total = 0;
+  const std::lock_guard lock(benchThreadsMutex);
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
     const std::string tid = task.path().filename().string();
-    if (tid == self) continue;
+    if (tid == std::to_string(gettid()) ||
+        std::find(benchThreads.begin(), benchThreads.end(), tid) != benchThreads.end())
+      continue;
     std::ifstream status(task.path() / "status");
-    long total = 0;
     for (std::string line; std::getline(status, line);)
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
         total += std::stol(line.substr(line.find(':') + 1));
-    found[tid] = total;
   }
-  return found;
+  return total;
 }
 
-// The output's thread in a long silence: how often it wakes a second, with the game syncing the
-// clock at every frame (as it paces a screen) and with the game blocked (no syncs at all).
-void measureSilentWakeups() {
+pid_t spawn(std::vector<std::string> args, int out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (out >= 0)
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void stopChild(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+// A PulseAudio server of the bench's own, as a desktop has one: a private runtime folder and
+// home, a null sink at 48 kHz mono and nothing else; stopped, and its folder removed, at the end.
+// The process's sound libraries find it through the environment.
+class PrivatePulse {
+ public:
+  explicit PrivatePulse(const std::filesystem::path& dir) : dir_(dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(dir / "client.conf") << "autospawn = no\n";
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (dir / "runtime").c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (dir / "client.conf").c_str(), 1);
+    unsetenv("PULSE_SERVER");
+    server_ = spawn({"pulseaudio", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "-n",
+                     "--use-pid-file=no", "-L", "module-native-protocol-unix auth-anonymous=1", "-L",
+                     "module-null-sink sink_name=kalbosh_bench rate=48000 channels=1 format=s16le"},
+                    -1);
+    for (int i = 0; i < 2000 && server_ > 0 && !fs::exists(dir / "runtime" / "native"); ++i) usleep(10000);
+  }
+  ~PrivatePulse() { stopChild(server_); }
+  bool up() const { return server_ > 0 && std::filesystem::exists(dir_ / "runtime" / "native"); }
+
+ private:
+  std::filesystem::path dir_;
+  pid_t server_ = -1;
+};
+
+// The null sink's monitor recorded by parec, with the moment each piece came: sample i was played
+// by the sink at about firstNs + i / 48 kHz, firstNs the earliest that the pieces allow.
+class MonitorRecording {
+ public:
+  MonitorRecording() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    recorder_ = spawn({"parec", "--device=kalbosh_bench.monitor", "--format=s16le", "--rate=48000",
+                       "--channels=1", "--raw", "--latency-msec=5"},
+                      ends[1]);
+    close(ends[1]);
+    reading_ = std::thread([this, fd = ends[0]] {
+      countAsBenchThread();
+      char piece[4096];
+      std::string odd;
+      for (;;) {
+        const ssize_t n = read(fd, piece, sizeof piece);
+        if (n <= 0) break;
+        const Nanoseconds now = monotonicNs();
+        const std::lock_guard lock(mutex_);
+        odd.append(piece, std::size_t(n));
+        for (std::size_t i = 0; i + 1 < odd.size(); i += 2)
+          samples_.push_back(std::int16_t(std::uint8_t(odd[i]) | std::uint8_t(odd[i + 1]) << 8));
+        odd.erase(0, odd.size() - odd.size() % 2);
+        firstNs_ = std::min(firstNs_, now - framesNs(std::int64_t(samples_.size())));
+      }
+      close(fd);
+    });
+  }
+  ~MonitorRecording() { stop(); }
+  void stop() {
+    stopChild(recorder_);
+    if (reading_.joinable()) reading_.join();
+  }
+  // When each stretch of sound began, on the monotonic clock.
+  std::vector<Nanoseconds> onsets() {
+    stop();
+    std::vector<Nanoseconds> found;
+    for (const auto& sounding : kalbosh::testing::soundings(samples_))
+      found.push_back(firstNs_ + framesNs(std::int64_t(sounding.first)));
+    return found;
+  }
+
+ private:
+  pid_t recorder_ = -1;
+  std::thread reading_;
+  std::mutex mutex_;
+  std::vector<std::int16_t> samples_;
+  Nanoseconds firstNs_ = INT64_MAX;
+};
+
+struct SoundPath {
+  const char* name;
+  SoundChoice choice;
+  const char* alsaConfig;  // the whole ALSA configuration
+  bool recorded;           // through the PulseAudio server, whose sink's monitor is recorded
+  Cycles title;            // from the device's open to the first tone
+};
+
+// A session as the game has one: a title, the clock synced at every frame and nothing asked (two
+// seconds, or a tenth of one as a program that sounds at once has); a board row with its tones
+// and rests and the loss sweep; then three seconds of guess field. The sound threads' wake-ups
+// are counted in the last three quarters of a two-second title and the last second and a half of
+// the guess field; the latency is the output's own figure, and where the sink's monitor is
+// recorded, the moments the row's five tones began in the recording against the moments they
+// were due.
+void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
+  std::ofstream(dir / "asound.conf") << path.alsaConfig;
+  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  std::optional<MonitorRecording> recording;
+  if (path.recorded) recording.emplace();
+  std::unique_ptr<SoundOutput> out = openSoundOutput(path.choice);
+  std::printf("\n%s, the first tone %.1f s after the open: %s\n", path.name, double(path.title) / kPitHz,
+              out->description().c_str());
+  auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
+  if (!streaming) return;
+
+  const Cycles titleEnd = path.title;
+  SpeakerTimeline timeline;
+  for (const auto& c : boardRow()) timeline.push_back({titleEnd + c.at, c.divisor});
+  const Cycles sweepStart = titleEnd + 1100 * kPlayerTickCycles;
+  for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
+  const Cycles soundEnd = timeline.back().at, end = soundEnd + 3 * kPitHz;
+  const Cycles quietFrom = titleEnd / 4, fieldFrom = end - 3 * kPitHz / 2;
+
+  const Nanoseconds start = monotonicNs();
+  std::size_t next = 0;
+  long titleWakeups = 0, fieldWakeups = 0, switchesAt = 0;
+  double cpuBefore = 0;
+  for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
+    sleepUntilNs(start + cyclesToNs(std::int64_t(frame)));
+    out->syncClock(frame, monotonicNs());
+    for (; next < timeline.size() && timeline[next].at < frame + kFrameCycles; ++next) {
+      if (timeline[next].divisor)
+        out->toneStarted(timeline[next].at, timeline[next].divisor, 1000);
+      else
+        out->stopped(timeline[next].at, false);
+    }
+    if (frame < quietFrom && frame + kFrameCycles >= quietFrom) switchesAt = soundThreadSwitches();
+    if (frame < titleEnd && frame + kFrameCycles >= titleEnd) {
+      titleWakeups = soundThreadSwitches() - switchesAt;
+      cpuBefore = cpuSeconds();
+    }
+    if (frame < fieldFrom && frame + kFrameCycles >= fieldFrom) switchesAt = soundThreadSwitches();
+  }
+  fieldWakeups = soundThreadSwitches() - switchesAt;
+  const double playing = double(cyclesToNs(std::int64_t(soundEnd - titleEnd))) / 1e9;
+  const double cpu = cpuSeconds() - cpuBefore;
+  const SoundOutputStats s = streaming->stats();
+  const double measured = double(cyclesToNs(std::int64_t(titleEnd - quietFrom))) / 1e9;
+  if (path.title >= kPitHz)
+    std::printf(
+        "  sound threads' wake-ups a second: %.1f at the title, %.1f in the guess field after the sound\n",
+        double(titleWakeups) / measured, double(fieldWakeups) / 1.5);
+  std::printf(
+      "  latency, the output's own figure: mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
+      " events dropped %ld; the whole process %.2f %% of one core while playing\n",
+      s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents, 100 * cpu / playing);
+  out.reset();
+  if (!recording) return;
+  const std::vector<Nanoseconds> onsets = recording->onsets();
+  if (onsets.size() < 5) {
+    std::printf("  recording: %zu stretches of sound, not the row's five\n", onsets.size());
+    return;
+  }
+  double sum = 0, most = 0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const Nanoseconds due = start + cyclesToNs(std::int64_t(titleEnd + k * 198 * kPlayerTickCycles));
+    const double ms = double(onsets[k] - due) / 1e6;
+    sum += ms;
+    most = std::max(most, ms);
+    if (k == 0) std::printf("  latency in the recording of the sink's monitor: first tone %.1f ms", ms);
+  }
+  std::printf(", the row's five tones mean %.1f ms, max %.1f ms\n", sum / 5, most);
+}
+
+void measureSoundPaths() {
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/kalbosh-audio-bench-XXXXXX";
   if (!mkdtemp(pattern)) return;
   const fs::path dir = pattern;
-  std::ofstream(dir / "asound.conf") << "pcm.!default { type file slave.pcm { type null } file \""
-                                     << (dir / "capture.raw").string() << "\" format \"raw\" }\n";
-  const char* old = std::getenv("ALSA_CONFIG_PATH");
-  const std::string saved = old ? old : "";
-  setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
-  std::printf("\nWake-ups of the sound thread in silence (ALSA null device)\n");
-  for (const bool syncing : {true, false}) {
-    auto out = openSoundOutput();
-    const std::string description = out->description();
-    const Nanoseconds start = monotonicNs();
-    std::map<std::string, long> before;
-    const Nanoseconds settleNs = 2'000'000'000, measureNs = 5'000'000'000;
-    for (Cycles frame = 0;; frame += kFrameCycles) {
-      const Nanoseconds due = start + cyclesToNs(std::int64_t(frame));
-      if (due >= start + settleNs && before.empty()) before = otherThreadSwitches();
-      if (due >= start + settleNs + measureNs) break;
-      sleepUntilNs(due);
-      if (syncing || due < start + settleNs) out->syncClock(frame, monotonicNs());
-    }
-    const auto after = otherThreadSwitches();
-    for (const auto& [tid, switches] : after) {
-      const long was = before.count(tid) ? before.at(tid) : 0;
-      std::printf("  %s, game %s: thread %s wakes %.1f times a second\n", description.c_str(),
-                  syncing ? "syncing every frame" : "blocked", tid.c_str(),
-                  double(switches - was) * 1e9 / double(measureNs));
+  {
+    PrivatePulse pulse(dir);
+    const std::string nullDevice = "pcm.!default { type null }\n";
+    const std::string pulsePlugin = "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
+    std::printf("\nThe sound output on each path (a PulseAudio server of the bench's own%s)\n",
+                pulse.up() ? "" : " did not start: its paths are silent");
+    for (const Cycles title : {2 * kPitHz, kPitHz / 10}) {
+      measurePath({"ALSA into a null device", SoundChoice::alsa, nullDevice.c_str(), false, title}, dir);
+      if (!pulse.up()) continue;
+      measurePath({"ALSA through its PulseAudio plugin", SoundChoice::alsa, pulsePlugin.c_str(), true, title},
+                  dir);
+      measurePath({"PulseAudio's simple API (--sound pulse)", SoundChoice::pulse, "", true, title}, dir);
     }
   }
-  if (old)
-    setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
-  else
-    unsetenv("ALSA_CONFIG_PATH");
   fs::remove_all(dir);
 }
 
@@ -203,7 +349,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  measureLatency();
-  measureSilentWakeups();
+  measureSoundPaths();
   return 0;
 }

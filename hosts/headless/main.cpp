@@ -31,76 +31,85 @@ int usage(const std::string& problem) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::filesystem::path pictures;
+// What the command line asks for.
+struct Choices {
+  std::filesystem::path pictures;  // empty: found as kalbosh finds them
   bool help = false, version = false;
   kalbosh::ComfortOptions comfort;
+};
+
+std::vector<kalbosh::CommandLineOption> optionsSetting(Choices& choices) {
   const std::optional<std::string> fine;
-  const std::vector<kalbosh::CommandLineOption> options = {
+  return {
       {"--pictures", "DIR", "read the pictures from DIR only",
-       [&](const std::string& dir) -> std::optional<std::string> {
+       [&choices, fine](const std::string& dir) -> std::optional<std::string> {
          if (dir.empty()) return "needs a folder";
-         pictures = dir;
+         choices.pictures = dir;
          return fine;
        }},
       {"--reduced-flashing", "", "png shows large changes at most three times a second, as kalbosh does",
-       [&](const std::string&) {
-         comfort.reducedFlashing = true;
+       [&choices, fine](const std::string&) {
+         choices.comfort.reducedFlashing = true;
          return fine;
        }},
       {"--contrast-colours", "", "png shows the marks in colours apart for every colour vision",
-       [&](const std::string&) {
-         comfort.contrastColours = true;
+       [&choices, fine](const std::string&) {
+         choices.comfort.contrastColours = true;
          return fine;
        }},
       {"--help", "", "print this help and exit",
-       [&](const std::string&) {
-         help = true;
+       [&choices, fine](const std::string&) {
+         choices.help = true;
          return fine;
        },
        "-h"},
       {"--version", "", "print the version and exit",
-       [&](const std::string&) {
-         version = true;
+       [&choices, fine](const std::string&) {
+         choices.version = true;
          return fine;
        }},
   };
-  const kalbosh::ParsedCommandLine line =
-      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
-  if (line.error) return usage(*line.error);
-  if (version) {
-    std::cout << "kalbosh-headless " << kalbosh::projectVersion() << '\n';
-    return 0;
-  }
-  if (help) {
-    std::cout
-        << kUsage << "\n"
-        << "Plays Kalbosh from a script with no terminal and no sound device, on the game's own clock\n"
-           "without pacing, and prints what the script asks for. The pictures are found as kalbosh\n"
-           "finds them. Exit status: 0 after a complete run (also one that a missing picture ends),\n"
-           "1 when a PNG or WAV file cannot be written, 2 for a script or command line it cannot read.\n"
-           "\nOptions:\n"
-        << kalbosh::describeOptions(options) << "\n"
-        << kalbosh::scriptCommandsHelp();
-    return 0;
-  }
-  if (line.operands.size() != 1) return usage(line.operands.empty() ? "no script given" : "one script only");
-  // Where no folder holds the title, the copies built into the program.
+}
+
+int printVersion() {
+  std::cout << "kalbosh-headless " << kalbosh::projectVersion() << '\n';
+  return 0;
+}
+
+int printHelp(const std::vector<kalbosh::CommandLineOption>& options) {
+  std::cout << kUsage << "\n"
+            << "Plays Kalbosh from a script with no terminal and no sound device, on the game's own clock\n"
+               "without pacing, and prints what the script asks for. The pictures are found as kalbosh\n"
+               "finds them. Exit status: 0 after a complete run (also one that a missing picture ends),\n"
+               "1 when a PNG or WAV file cannot be written, 2 for a script or command line it cannot read.\n"
+               "\nOptions:\n"
+            << kalbosh::describeOptions(options) << "\n"
+            << kalbosh::scriptCommandsHelp();
+  return 0;
+}
+
+// Where the pictures come from: a folder, or the copies built into the program (then `folder`
+// only names them in an error).
+struct Pictures {
+  std::filesystem::path folder;
   const std::vector<kalbosh::BuiltInFile>* builtIn = nullptr;
-  if (pictures.empty()) {
-    const auto found =
-        kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
-                                          {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
-    pictures = found.value_or("the program itself");
-    if (!found) builtIn = &kalbosh::builtInPictures();
-  }
-  const std::string& name = line.operands.front();
+};
+
+// The folder given, else the first that holds the title, else the copies built in.
+Pictures findPictures(const std::filesystem::path& given) {
+  if (!given.empty()) return {given};
+  const auto found = kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
+                                                       {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+  if (found) return {*found};
+  return {"the program itself", &kalbosh::builtInPictures()};
+}
+
+// The script of that name, "-" for standard input, run to its end.
+int runScriptNamed(const std::string& name, const Choices& choices, const Pictures& pictures) {
   if (name == "-") {
     kalbosh::FileScriptSource input(STDIN_FILENO);
-    return kalbosh::runHeadlessScript(input, std::cout, std::cerr, pictures, "standard input", comfort,
-                                      builtIn);
+    return kalbosh::runHeadlessScript(input, std::cout, std::cerr, pictures.folder, "standard input",
+                                      choices.comfort, pictures.builtIn);
   }
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -108,7 +117,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   kalbosh::FileScriptSource file(fd);
-  const int status = kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures, name, comfort, builtIn);
+  const int status = kalbosh::runHeadlessScript(file, std::cout, std::cerr, pictures.folder, name,
+                                                choices.comfort, pictures.builtIn);
   close(fd);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Choices choices;
+  const std::vector<kalbosh::CommandLineOption> options = optionsSetting(choices);
+  const kalbosh::ParsedCommandLine line =
+      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (line.error) return usage(*line.error);
+  if (choices.version) return printVersion();
+  if (choices.help) return printHelp(options);
+  if (line.operands.size() != 1) return usage(line.operands.empty() ? "no script given" : "one script only");
+  return runScriptNamed(line.operands.front(), choices, findPictures(choices.pictures));
 }
