@@ -16,7 +16,7 @@ namespace kalbosh::testing {
 inline constexpr double kRate = 48000.0;
 
 inline double frequencyOfDivisor(std::uint16_t divisor) { return static_cast<double>(kPitHz) / divisor; }
-inline double samplesOfCycles(Cycles cycles) { return cycles * kRate / kPitHz; }
+inline double samplesOfCycles(Cycles cycles) { return static_cast<double>(cycles) * kRate / kPitHz; }
 
 // The samples of a raw recording: 16-bit little-endian mono.
 inline std::vector<std::int16_t> rawSamples(const std::filesystem::path& file) {
@@ -34,7 +34,7 @@ inline std::vector<double> zeroCrossings(const std::vector<std::int16_t>& s, std
   to = std::min(to, s.size());
   for (std::size_t i = from + 1; i < to; ++i) {
     const double a = s[i - 1], b = s[i];
-    if ((a < 0 && b >= 0) || (a >= 0 && b < 0)) crossings.push_back((i - 1) + a / (a - b));
+    if ((a < 0 && b >= 0) || (a >= 0 && b < 0)) crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
   }
   return crossings;
 }
@@ -42,7 +42,7 @@ inline std::vector<double> zeroCrossings(const std::vector<std::int16_t>& s, std
 // Frequency from the crossings of [from, to): every crossing is half a period after the one before.
 inline double crossingFrequency(const std::vector<double>& c) {
   if (c.size() < 3) return 0;
-  return (c.size() - 1) / (2.0 * (c.back() - c.front())) * kRate;
+  return static_cast<double>(c.size() - 1) / (2.0 * (c.back() - c.front())) * kRate;
 }
 inline double crossingFrequency(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
   return crossingFrequency(zeroCrossings(s, from, to));
@@ -53,7 +53,7 @@ inline double rmsDecibels(const std::vector<std::int16_t>& s, std::size_t from, 
   double sum = 0;
   to = std::min(to, s.size());
   for (std::size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-  const double rms = std::sqrt(sum / std::max<std::size_t>(1, to - from)) / 32768.0;
+  const double rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, to - from))) / 32768.0;
   return 20 * std::log10(rms);
 }
 
@@ -97,16 +97,19 @@ inline std::vector<Sounding> soundings(const std::vector<std::int16_t>& s, std::
     const std::size_t len = t.last - t.first + 1;
     for (std::size_t k = t.first + len / 4; k <= t.first + 3 * len / 4; ++k)
       mags.push_back(std::abs(int(s[k])));
-    std::nth_element(mags.begin(), mags.begin() + mags.size() / 2, mags.end());
+    std::nth_element(mags.begin(), mags.begin() + static_cast<std::ptrdiff_t>(mags.size() / 2), mags.end());
     t.plateau = mags[mags.size() / 2];
     const double half = t.plateau / 2;
     auto level = [&](std::size_t k) { return std::abs(double(s[k])); };
     std::size_t a = t.first;
     while (a < t.last && level(a) < half) ++a;
-    t.halfFirst = a == t.first ? a : (a - 1) + (half - level(a - 1)) / (level(a) - level(a - 1));
+    t.halfFirst = a == t.first
+                      ? static_cast<double>(a)
+                      : static_cast<double>(a - 1) + (half - level(a - 1)) / (level(a) - level(a - 1));
     std::size_t b = t.last;
     while (b > t.first && level(b) < half) --b;
-    t.halfLast = b == t.last ? b : b + (level(b) - half) / (level(b) - level(b + 1));
+    t.halfLast = b == t.last ? static_cast<double>(b)
+                             : static_cast<double>(b) + (level(b) - half) / (level(b) - level(b + 1));
     found.push_back(t);
   }
   return found;

@@ -112,7 +112,7 @@ TEST_F(HeadlessSound, WritesTheWholeRunsSoundWhenTheRunEnds) {
   ASSERT_EQ(found.size(), 5u);
   const int hz[] = {99, 400, 99, 99, 99};
   const double boxSamples = samplesOfCycles(198 * kPlayerTickCycles);
-  for (int k = 0; k < 5; ++k) {
+  for (std::size_t k = 0; k < found.size(); ++k) {
     SCOPED_TRACE(k);
     const double expected = frequencyOfDivisor(static_cast<std::uint16_t>(1193180 / hz[k]));
     EXPECT_NEAR(crossingFrequency(w.samples, found[k].first + 240, found[k].last - 240), expected,

@@ -29,7 +29,7 @@ struct BoardSession {
   Cycles end = sweepStart;
 
   BoardSession() {
-    for (int k = 0; k < 5; ++k) {
+    for (Cycles k = 0; k < 5; ++k) {
       calls.push_back({rowStart + k * box, marks[k], 66});
       calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
     }
@@ -51,7 +51,7 @@ struct BoardSession {
     ASSERT_EQ(found.size(), 6u) << "five tones and the sweep, with silence between";
 
     const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
       SCOPED_TRACE("box " + std::to_string(k + 1));
       const Sounding& tone = found[k];
       const double expected = frequencyOfDivisor(marks[k]);

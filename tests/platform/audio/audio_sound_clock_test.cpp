@@ -44,7 +44,7 @@ TEST(SoundClock, AnchorsAtTheFirstBlockAfterASync) {
   EXPECT_EQ(clock.heardAt(kFirstFrame), kStreamStart + 20 * kMs);
   EXPECT_EQ(clock.machineTime(0), cyclesOfMs(990));
   EXPECT_EQ(clock.jumps(), 0);
-  EXPECT_NEAR(clock.latency(kFirstFrame, 0), 30 * kMs, 1000) << "within a cycle";
+  EXPECT_NEAR(double(clock.latency(kFirstFrame, 0)), double(30 * kMs), 1000) << "within a cycle";
 }
 
 TEST(SoundClock, ADeviceHoldingMoreDelaysSoundByWhatItHoldsAndTheMargin) {

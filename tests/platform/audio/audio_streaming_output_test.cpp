@@ -81,7 +81,7 @@ TEST_P(StreamingOutputStall, TonesKeepTheirLengthAndRhythm) {
   const Cycles rowStart = kPitHz / 4;
   const Cycles toneLength = 66 * kPlayerTickCycles, box = 198 * kPlayerTickCycles;
   std::vector<SpeakerCall> calls;
-  for (int k = 0; k < 3; ++k) {
+  for (Cycles k = 0; k < 3; ++k) {
     calls.push_back({rowStart + k * box, marks[k], 66});
     calls.push_back({rowStart + k * box + toneLength, divisorOf(29999), 132});
   }
@@ -98,7 +98,7 @@ TEST_P(StreamingOutputStall, TonesKeepTheirLengthAndRhythm) {
   const auto found = soundings(s);
   ASSERT_EQ(found.size(), 3u);
   const double toneSamples = samplesOfCycles(toneLength), boxSamples = samplesOfCycles(box);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < found.size(); ++k) {
     SCOPED_TRACE("box " + std::to_string(k + 1));
     const double expected = frequencyOfDivisor(marks[k]);
     EXPECT_NEAR(crossingFrequency(s, found[k].first + 240, found[k].last - 240), expected, expected * 0.005);

@@ -15,7 +15,7 @@ using namespace kalbosh::testing;
 
 std::uint16_t divisorOf(int hz) { return static_cast<std::uint16_t>(1193180 / hz); }
 
-std::size_t sampleAt(Cycles at) { return static_cast<std::size_t>(firstSampleAtOrAfter(at)); }
+std::size_t sampleAt(Cycles at) { return firstSampleAtOrAfter(at); }
 
 TEST(SpeakerSynth, SoundsAtTheFrequencyOfItsDivisor) {
   for (int hz : {37, 58, 99, 400, 777, 800, 2050, 5000, 12000, 20000}) {
@@ -68,7 +68,9 @@ TEST(SpeakerSynth, LeavesNoDirectCurrentInATone) {
     ASSERT_GE(c.size(), 3u);
     const std::size_t from = std::size_t(std::ceil(c.front())),
                       to = std::size_t(std::ceil(c[c.size() - 1 - (c.size() - 1) % 2]));
-    const double mean = std::accumulate(s.begin() + from, s.begin() + to, 0.0) / double(to - from);
+    const double mean =
+        std::accumulate(s.begin() + std::ptrdiff_t(from), s.begin() + std::ptrdiff_t(to), 0.0) /
+        double(to - from);
     EXPECT_LT(std::abs(mean), 32768 * 0.001);
   }
 }
@@ -103,12 +105,12 @@ std::vector<Cycles> timerEdges(std::uint16_t first, Cycles switchAt, std::uint16
   std::vector<Cycles> edges;
   int level = 1;
   std::uint16_t divisor = first;
-  Cycles t = (first + 1) / 2;
+  Cycles t = (Cycles{first} + 1) / 2;
   while (t < until) {
     edges.push_back(t);
     if (t >= switchAt) divisor = second;
     level = -level;
-    t += level > 0 ? (divisor + 1) / 2 : divisor / 2;
+    t += level > 0 ? (Cycles{divisor} + 1) / 2 : Cycles{divisor} / 2;
   }
   return edges;
 }
