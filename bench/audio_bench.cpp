@@ -244,13 +244,14 @@ struct SoundPath {
   Cycles title;            // from the device's open to the first tone
 };
 
-// A session as the game has one: a title, the clock synced at every frame and nothing asked (two
+// A session as the game has one: a title, the clock synced at every frame and nothing asked (four
 // seconds, or a tenth of one as a program that sounds at once has); a board row with its tones
 // and rests and the loss sweep; then three seconds of guess field. The sound threads' wake-ups
-// are counted in the last three quarters of a two-second title and the last second and a half of
-// the guess field; the latency is the output's own figure, and where the sink's monitor is
-// recorded, the moments the row's five tones began in the recording against the moments they
-// were due.
+// are counted in the first two and a half seconds of a four-second title (the output's warm-up,
+// and a sound server's first start), in its last second and a half, and in the last second and
+// a half of the guess field; the latency is the output's own figure, and where the sink's
+// monitor is recorded, the moments the row's five tones began in the recording against the
+// moments they were due.
 void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   std::ofstream(dir / "asound.conf") << path.alsaConfig;
   setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
@@ -268,11 +269,12 @@ void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   const Cycles sweepStart = titleEnd + 1100 * kPlayerTickCycles;
   for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
   const Cycles soundEnd = timeline.back().at, end = soundEnd + 3 * kPitHz;
-  const Cycles quietFrom = titleEnd / 4, fieldFrom = end - 3 * kPitHz / 2;
+  const Cycles quietFrom = titleEnd > 2 * kPitHz ? titleEnd - 3 * kPitHz / 2 : 0,
+               fieldFrom = end - 3 * kPitHz / 2;
 
   const Nanoseconds start = monotonicNs();
   std::size_t next = 0;
-  long titleWakeups = 0, fieldWakeups = 0, switchesAt = 0;
+  long warmUpWakeups = 0, titleWakeups = 0, fieldWakeups = 0, switchesAt = soundThreadSwitches();
   double cpuBefore = 0;
   for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
     sleepUntilNs(start + cyclesToNs(std::int64_t(frame)));
@@ -283,7 +285,10 @@ void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
       else
         out->stopped(timeline[next].at, false);
     }
-    if (frame < quietFrom && frame + kFrameCycles >= quietFrom) switchesAt = soundThreadSwitches();
+    if (frame < quietFrom && frame + kFrameCycles >= quietFrom) {
+      warmUpWakeups = soundThreadSwitches() - switchesAt;
+      switchesAt += warmUpWakeups;
+    }
     if (frame < titleEnd && frame + kFrameCycles >= titleEnd) {
       titleWakeups = soundThreadSwitches() - switchesAt;
       cpuBefore = cpuSeconds();
@@ -295,10 +300,13 @@ void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   const double cpu = cpuSeconds() - cpuBefore;
   const SoundOutputStats s = streaming->stats();
   const double measured = double(cyclesToNs(std::int64_t(titleEnd - quietFrom))) / 1e9;
-  if (path.title >= kPitHz)
+  if (quietFrom > 0)
     std::printf(
-        "  sound threads' wake-ups a second: %.1f at the title, %.1f in the guess field after the sound\n",
-        double(titleWakeups) / measured, double(fieldWakeups) / 1.5);
+        "  sound threads' wake-ups: %ld in the title's first %.1f s; then %.1f a second at the title, %.1f "
+        "in the"
+        " guess field after the sound\n",
+        warmUpWakeups, double(quietFrom) / kPitHz, double(titleWakeups) / measured,
+        double(fieldWakeups) / 1.5);
   std::printf(
       "  latency, the output's own figure: mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
       " events dropped %ld; the whole process %.2f %% of one core while playing\n",
@@ -332,7 +340,7 @@ void measureSoundPaths() {
     const std::string pulsePlugin = "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
     std::printf("\nThe sound output on each path (a PulseAudio server of the bench's own%s)\n",
                 pulse.up() ? "" : " did not start: its paths are silent");
-    for (const Cycles title : {2 * kPitHz, kPitHz / 10}) {
+    for (const Cycles title : {4 * kPitHz, kPitHz / 10}) {
       measurePath({"ALSA into a null device", SoundChoice::alsa, nullDevice.c_str(), false, title}, dir);
       if (!pulse.up()) continue;
       measurePath({"ALSA through its PulseAudio plugin", SoundChoice::alsa, pulsePlugin.c_str(), true, title},

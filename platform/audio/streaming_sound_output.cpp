@@ -27,6 +27,11 @@ constexpr Nanoseconds kNoDeadline = INT64_MAX;
 // enough that the rests of a tune keep the device running, short enough that a waiting screen
 // costs no wake-ups.
 constexpr std::int64_t kPauseAfterFrames = std::int64_t(kSampleRate);
+// Before anything has sounded the device is paused sooner: after a warm-up of half a second of
+// silence from its open, which takes a sound server's slow first start in silence (a fresh
+// PulseAudio stream may hold its first writes for a second or two) and lets the clock learn the
+// device, so that a first tone soon after the open sounds as every later one does.
+constexpr std::int64_t kWarmUpFrames = std::int64_t(kSampleRate) / 2;
 // The game syncs at every frame it paces; syncs alone wake a sleeping thread only when this many
 // wait, so that the queue never fills.
 constexpr std::size_t kSyncsBeforeWake = 4096;
@@ -243,7 +248,8 @@ SoundOutputStats StreamingSoundOutput::stats() const {
 }
 
 // The thread's work on an open device: blocks rendered just ahead of what the device plays, and
-// the device at rest, the thread asleep, before the first sound and after a second of silence.
+// the device at rest, the thread asleep, after its warm-up until the first sound and after a
+// second of silence.
 class StreamingSoundOutput::Shared::Stream {
  public:
   Stream(Shared& shared, PcmSink& sink);
@@ -280,6 +286,7 @@ class StreamingSoundOutput::Shared::Stream {
   std::int64_t quietFrames_ = 0;  // rendered since something last sounded
   std::int64_t framesAtEnd_ = 0;  // rendered since the output was asked to stop
   bool closing_ = false;
+  bool sounded_ = false;  // something has sounded since the open
 };
 
 namespace {
@@ -304,8 +311,7 @@ StreamingSoundOutput::Shared::Stream::Stream(Shared& shared, PcmSink& sink)
 void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) { Stream(*this, *sink).play(); }
 
 void StreamingSoundOutput::Shared::Stream::play() {
-  // Before the first sound the device is never started: a title that waits costs nothing.
-  if (restUntilAChange() && startAfresh()) {
+  if (startAfresh()) {
     for (;;) {
       noticeClose();
       if (closing_ && playedOut()) break;
@@ -351,7 +357,7 @@ bool StreamingSoundOutput::Shared::Stream::playedOut() const {
 }
 
 bool StreamingSoundOutput::Shared::Stream::silentLongEnough() const {
-  return pending_.empty() && synth_.quiet() && quietFrames_ >= kPauseAfterFrames;
+  return pending_.empty() && synth_.quiet() && quietFrames_ >= (sounded_ ? kPauseAfterFrames : kWarmUpFrames);
 }
 
 // Sleeps until a change comes: true, or the output closes first: false.
@@ -399,6 +405,7 @@ StreamingSoundOutput::Shared::Stream::Wrote StreamingSoundOutput::Shared::Stream
   clock_.rendered(std::int64_t(block_), synth_.quiet());
   shared_.samplesWritten.store(std::uint64_t(written_), std::memory_order_relaxed);
   quietFrames_ = synth_.quiet() ? quietFrames_ + std::int64_t(block_) : 0;
+  sounded_ = sounded_ || !synth_.quiet();
   if (closing_) framesAtEnd_ += std::int64_t(block_);
   return Wrote::block;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Real sound: the speaker timeline goes through a lock-free queue to a thread of its own, which
 // opens the device, synthesises the timeline and keeps the device fed, with silence when
-// something sounded of late. Before the first change it does not start the device, and after a
-// second of silence it pauses it; either way it sleeps until the next change, which starts the
-// device afresh (a buffer of silence first) and restarts the clock.
+// something sounded of late. It pauses the device after half a second of silence from its open
+// (the warm-up) until the first sound, and after a second of silence once something has sounded;
+// then it sleeps until the next change, which starts the device afresh (a buffer of silence
+// first) and restarts the clock.
 
 #include <cstdint>
 #include <functional>

@@ -87,14 +87,14 @@ TEST_F(AlsaOutput, TheLastToneIsPlayedWholeWhenTheOutputClosesAtItsEnd) {
 }
 
 TEST_F(AlsaOutput, AfterALongSilenceTheThreadSleepsAndTheNextToneIsHeardWhole) {
-  // A tone, four seconds of nothing, the program syncing the clock at every frame as it does in
-  // the guess field, then another tone.
-  const Cycles firstAt = kPitHz / 10, toneAt = 4 * kPitHz, end = toneAt + kPitHz / 3;
+  // Four seconds of nothing, the program syncing the clock at every frame as it does on the
+  // title, then a tone.
+  const Cycles toneAt = 4 * kPitHz, end = toneAt + kPitHz / 3;
   auto out = openSoundOutput();
   ASSERT_EQ(out->description(), "ALSA (default device)");
   auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
   ASSERT_NE(streaming, nullptr);
-  playPaced(*out, {{firstAt, divisorOf(800), 33}, {toneAt, divisorOf(800), 33}}, end);
+  playPaced(*out, {{toneAt, divisorOf(800), 33}}, end);
   const SoundOutputStats stats = streaming->stats();
   out.reset();
 
@@ -106,12 +106,10 @@ TEST_F(AlsaOutput, AfterALongSilenceTheThreadSleepsAndTheNextToneIsHeardWhole) {
   // silence.
   EXPECT_LT(double(s.size()), samplesOfCycles(end) - 2 * kRate);
   const auto found = soundings(s);
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 1u);
   const double expected = frequencyOfDivisor(divisorOf(800));
-  for (const auto& tone : found) {
-    EXPECT_NEAR(crossingFrequency(s, tone.first + 240, tone.last - 240), expected, expected * 0.005);
-    EXPECT_NEAR(tone.halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
-  }
+  EXPECT_NEAR(crossingFrequency(s, found[0].first + 240, found[0].last - 240), expected, expected * 0.005);
+  EXPECT_NEAR(found[0].halfLength(), samplesOfCycles(33 * kPlayerTickCycles), 0.2e-3 * kRate);
 }
 
 TEST_F(AlsaOutput, WithoutADeviceThePlayIsSilent) {

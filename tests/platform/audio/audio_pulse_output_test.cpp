@@ -149,10 +149,10 @@ TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
   tone.expectHeardIn(recorded());
 }
 
-// A title waiting for a key, the game syncing its clock at every frame: the output's thread goes
-// to sleep with nothing written, through the server's own API and through ALSA's plugin for it,
-// and the first tone starts the stream.
-TEST_F(PulseOutput, BeforeTheFirstToneNothingIsWrittenOnEitherPath) {
+// A title waiting for a key, the game syncing its clock at every frame: after its warm-up the
+// output pauses the stream and nothing more is written, through the server's own API and through
+// ALSA's plugin for it; the first tone starts the stream again.
+TEST_F(PulseOutput, BeforeTheFirstToneTheStreamIsPausedOnEitherPath) {
   struct Path {
     SoundChoice choice;
     const char* alsaConfig;
@@ -167,12 +167,14 @@ TEST_F(PulseOutput, BeforeTheFirstToneNothingIsWrittenOnEitherPath) {
     auto out = openSoundOutput(path.choice);
     ASSERT_EQ(out->description(), path.description);
     const auto& streaming = dynamic_cast<const StreamingSoundOutput&>(*out);
-    ASSERT_TRUE(waitFor([&] { return streaming.stats().sleeps >= 1; }, 20s, 1ms));
-    for (Cycles frame = 0; frame < 100 * kFrameCycles; frame += kFrameCycles)
-      out->syncClock(frame, monotonicNs());
-    EXPECT_EQ(streaming.stats().samplesWritten, 0u);
-    playPaced(*out, {{kPitHz / 10, divisorOf(800), 100}}, kPitHz / 5);
-    EXPECT_TRUE(waitFor([&] { return streaming.stats().samplesWritten > 0; }, 20s, 1ms));
+    Cycles frame = 0;
+    out->syncClock(frame, monotonicNs());
+    ASSERT_TRUE(waitFor([&] { return streaming.stats().pauses >= 1; }, 20s, 1ms));
+    const std::uint64_t written = streaming.stats().samplesWritten;
+    for (int k = 0; k < 100; ++k) out->syncClock(frame += kFrameCycles, monotonicNs());
+    EXPECT_EQ(streaming.stats().samplesWritten, written) << "written while resting";
+    out->toneStarted(frame, divisorOf(800), 100);
+    EXPECT_TRUE(waitFor([&] { return streaming.stats().samplesWritten > written; }, 20s, 1ms));
   }
 }
 

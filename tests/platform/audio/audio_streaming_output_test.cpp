@@ -139,16 +139,12 @@ class CallersSink : public TestSink {
 };
 
 TEST(StreamingOutputEnd, AGivenDeviceIsDoneWithWhenTheOutputIsGone) {
-  // Closed at once with a tone asked for, before its thread has started: a ready device never
-  // hangs, so the thread must not be left running with it after the output is gone. Repeated, as
-  // the thread may win.
+  // Closed at once, before its thread has started: a ready device never hangs, so the thread
+  // must not be left running with it after the output is gone. Repeated, as the thread may win.
   for (int k = 0; k < 20; ++k) {
     SCOPED_TRACE(k);
     CallersSink::Seen seen;
-    {
-      StreamingSoundOutput out(std::make_unique<CallersSink>(&seen));
-      out.toneStarted(0, divisorOf(800), 10);
-    }
+    { StreamingSoundOutput out(std::make_unique<CallersSink>(&seen)); }
     EXPECT_TRUE(seen.destroyed);
     EXPECT_GE(seen.writes, 1) << "the device was not fed";
   }
@@ -161,21 +157,24 @@ class QuietSink : public TestSink {
   std::string description() const override { return "quiet test device"; }
 };
 
-// A title waiting for a key: the game syncs its clock at every frame and asks for no tone. The
-// thread goes to sleep without having started the device, and stays so however many syncs come;
-// the first tone starts it.
-TEST(StreamingOutputRest, TheDeviceIsNotWrittenBeforeTheFirstTone) {
+// A title waiting for a key: the game syncs its clock at every frame and asks for no tone. After
+// its warm-up the device is paused and the thread sleeps, and however many syncs come, nothing
+// more is written; the first tone starts the device again.
+TEST(StreamingOutputRest, BeforeTheFirstToneTheDeviceIsPausedAndNotWritten) {
   StreamingSoundOutput out(std::make_unique<QuietSink>());
-  ASSERT_TRUE(waitFor([&] { return out.stats().sleeps >= 1; }, std::chrono::seconds(20),
+  Cycles frame = 0;
+  auto syncFrames = [&](int frames) {
+    for (int k = 0; k < frames; ++k, frame += kFrameCycles) out.syncClock(frame, monotonicNs());
+  };
+  syncFrames(1);
+  ASSERT_TRUE(waitFor([&] { return out.stats().pauses >= 1; }, std::chrono::seconds(20),
                       std::chrono::milliseconds(1)));
-  EXPECT_EQ(out.stats().samplesWritten, 0u);
-  for (Cycles frame = 0; frame < 200 * kFrameCycles; frame += kFrameCycles)
-    out.syncClock(frame, monotonicNs());
-  EXPECT_EQ(out.stats().samplesWritten, 0u);
-  EXPECT_EQ(out.stats().pauses, 0);
-  out.syncClock(200 * kFrameCycles, monotonicNs());
-  out.toneStarted(200 * kFrameCycles, divisorOf(800), 10);
-  EXPECT_TRUE(waitFor([&] { return out.stats().samplesWritten > 0; }, std::chrono::seconds(20),
+  const std::uint64_t written = out.stats().samplesWritten;
+  syncFrames(200);
+  EXPECT_EQ(out.stats().samplesWritten, written) << "written while resting";
+  EXPECT_EQ(out.stats().pauses, 1);
+  out.toneStarted(frame, divisorOf(800), 10);
+  EXPECT_TRUE(waitFor([&] { return out.stats().samplesWritten > written; }, std::chrono::seconds(20),
                       std::chrono::milliseconds(1)));
 }
 
@@ -218,7 +217,6 @@ TEST(StreamingOutputEnd, AToneAskedForJustBeforeTheEndIsPlayed) {
   }
   auto out = std::make_unique<StreamingSoundOutput>(std::make_unique<HoldingSink>(shared));
   out->syncClock(0, monotonicNs());
-  out->stopped(0, false);  // starts the device, which rests before any change
   {
     std::unique_lock lock(shared->mutex);
     ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return shared->held; }));
