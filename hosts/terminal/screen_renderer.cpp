@@ -39,13 +39,14 @@ void appendHex2(std::string& out, unsigned v) {
 // The view's colours (the PC's, or a player's choice) where the terminal takes colours by value.
 std::uint32_t colourKey(ColourStrategy strategy, const ScreenView& view,
                         const std::array<std::uint8_t, 16>& palette, int colourNumber) {
+  const std::uint8_t entry = palette[static_cast<std::size_t>(colourNumber)];
   switch (strategy) {
     case ColourStrategy::trueColour:
-      return shownRgb(view, palette[colourNumber]);
+      return shownRgb(view, entry);
     case ColourStrategy::colours256:
-      return nearest256(shownRgb(view, palette[colourNumber]));
+      return nearest256(shownRgb(view, entry));
     case ColourStrategy::colours16:
-      return terminalIndexOf(nearestPcColourToRgb(shownRgb(view, palette[colourNumber])));
+      return terminalIndexOf(nearestPcColourToRgb(shownRgb(view, entry)));
     case ColourStrategy::indexedPalette:
     case ColourStrategy::linuxPalette:
       break;

@@ -101,8 +101,8 @@ TEST_P(RepliesAtTheTitle, NeitherEndNorStartAGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowLink, RepliesAtTheTitle, ::testing::ValuesIn(deliveries()),
-                         [](const auto& info) {
-                           return std::string(info.param.name) + "_" + std::to_string(info.param.gap.count());
+                         [](const auto& test) {
+                           return std::string(test.param.name) + "_" + std::to_string(test.param.gap.count());
                          });
 
 // The board's glyphs above its foot line (the guess field on the last of them) as the test's
@@ -151,8 +151,8 @@ TEST_P(RepliesInTheGuessField, TypeNoLetter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowLink, RepliesInTheGuessField, ::testing::ValuesIn(deliveries()),
-                         [](const auto& info) {
-                           return std::string(info.param.name) + "_" + std::to_string(info.param.gap.count());
+                         [](const auto& test) {
+                           return std::string(test.param.name) + "_" + std::to_string(test.param.gap.count());
                          });
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace kalbosh::testing {
 
 inline std::ostream& printTerminalBytes(std::ostream& os, std::string_view bytes) {
-  for (unsigned char b : bytes) {
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
     if (b == 0x1b)
       os << "ESC";
     else if (b < 32 || b >= 127)

@@ -12,7 +12,7 @@ void TrueColourScreen::put(char32_t glyph) {
     column_ = 0;
     row_ = std::min(row_ + 1, rows_ - 1);
   }
-  cells_[row_ * columns_ + column_] = {fg_, bg_, glyph};
+  cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = {fg_, bg_, glyph};
   ++column_;
 }
 

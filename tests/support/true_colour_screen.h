@@ -19,7 +19,9 @@ class TrueColourScreen {
   TrueColourScreen(int rows, int columns);
   // Takes bytes; a sequence it does not know is recorded in unknown().
   void feed(std::string_view bytes);
-  const TerminalCell& cell(int row, int column) const { return cells_[row * columns_ + column]; }  // 0-based
+  const TerminalCell& cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }  // 0-based
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   const std::vector<std::string>& unknown() const { return unknown_; }

@@ -83,7 +83,8 @@ TEST(ColourSteps, TheThreeMarksStayOnThreeColoursInEveryStep) {
        {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour,
         ColourStrategy::colours256, ColourStrategy::colours16}) {
     std::set<std::string> shown;
-    for (std::uint8_t attribute : {0x7F, 0x2F, 0x6F}) shown.insert(cellBytes(s, 'A', attribute));
+    for (const std::uint8_t attribute : {std::uint8_t{0x7F}, std::uint8_t{0x2F}, std::uint8_t{0x6F}})
+      shown.insert(cellBytes(s, 'A', attribute));
     EXPECT_EQ(shown.size(), 3u) << static_cast<int>(s);
   }
   EXPECT_EQ(cellBytes(ColourStrategy::colours256, 'A', 0x7F), "\x1b[4;30H\x1b[38;5;231;48;5;248mA");
@@ -132,7 +133,7 @@ TEST(ColourSteps, AmongTheSixteenEveryBoxKeepsThePcsContrastInXtermAndVte) {
   constexpr std::uint32_t xterm[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
                                        0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
                                        0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
-  for (std::uint8_t box : {0x7F, 0x2F, 0x6F}) {
+  for (const std::uint8_t box : {std::uint8_t{0x7F}, std::uint8_t{0x2F}, std::uint8_t{0x6F}}) {
     const auto [fg, bg] = sgr16(cellBytes(ColourStrategy::colours16, 'A', box));
     const double pc = contrast(egaRgb(kDefaultPalette[box & 15]), egaRgb(kDefaultPalette[box >> 4]));
     EXPECT_GE(contrast(xterm[fg], xterm[bg]), pc) << "xterm, box " << std::hex << int(box);
@@ -345,7 +346,7 @@ TEST(AsciiGlyphs, PageInAsciiSendsNoByteAboveSeven) {
     const TerminalStyle style{s, GlyphSet::ascii};
     const std::string bytes =
         renderFrame(front, frame.view, style, kTopLeft) + renderFinalPage(frame.view, style);
-    for (unsigned char b : bytes) ASSERT_LT(b, 0x80);
+    for (const char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
   }
   // A frame's corner, line and shade as the ASCII player sees them.
   Frame box;

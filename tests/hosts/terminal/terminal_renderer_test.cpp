@@ -86,11 +86,13 @@ struct VirtualTerminal {
       } else {
         int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
         char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
-        for (int k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
-        if (row >= 0 && row < kHeight && column >= 0 && column < kWidth) glyphs[row][column] = cp;
+        for (int k = 1; k < length; ++k)
+          cp = cp << 6 | (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3f);
+        if (row >= 0 && row < kHeight && column >= 0 && column < kWidth)
+          glyphs[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = cp;
         ++column;
         ++glyphsWritten;
-        i += length;
+        i += static_cast<std::size_t>(length);
       }
     }
   }
@@ -241,7 +243,10 @@ TEST(TerminalRenderer, EveryCodeShowsItsGlyphAndNoPageByteReachesTheTerminalRaw)
       auto code = static_cast<std::uint8_t>(i % 256);
       bool hidden = false;  // the blink phase is visible
       char32_t expected = (code == 0 || code == 255 || hidden) ? U' ' : kCp437Glyphs[code];
-      ASSERT_EQ(terminal.glyphs[2 + i / kColumns][10 + i % kColumns], expected) << "code " << int(code);
+      ASSERT_EQ(terminal.glyphs[static_cast<std::size_t>(2 + i / kColumns)]
+                               [static_cast<std::size_t>(10 + i % kColumns)],
+                expected)
+          << "code " << int(code);
     }
   }
   // Spot checks from the glyph table: the smiley, the arrow of Esc, the house, the note of CR.
