@@ -22,7 +22,7 @@
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
 #include "platform/record/kept_record.h"
-#include "platform/record/record_file.h"
+#include "platform/record/record_options.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
@@ -37,9 +37,7 @@ struct Choices {
   kalbosh::ComfortOptions comfort;
   bool help = false;
   bool version = false;
-  bool noRecord = false;
-  bool showRecord = false;
-  std::optional<std::string> challenge;
+  kalbosh::RecordChoices record;
 };
 
 std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
@@ -53,7 +51,7 @@ std::optional<std::string> chooseSound(Choices& choices, const std::string& name
 // The options, in the order --help lists them: a new one is an entry here and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
   auto none = std::optional<std::string>();
-  return {
+  std::vector<kalbosh::CommandLineOption> options{
       {"--pictures", "DIR", "read the pictures from DIR only",
        [&choices, none](const std::string& dir) -> std::optional<std::string> {
          if (dir.empty()) return "needs a folder";
@@ -88,25 +86,6 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
          choices.comfort.contrastColours = true;
          return none;
        }},
-      {"--no-record", "", "keep no record of the games and write nothing, as the PC did",
-       [&choices, none](const std::string&) {
-         choices.noRecord = true;
-         return none;
-       }},
-      {"--record", "",
-       "print the record (games, streaks, the wins by guess, the last game to share) and exit; it is "
-       "kept in $XDG_STATE_HOME/kalbosh/record, or ~/.local/state/kalbosh/record",
-       [&choices, none](const std::string&) {
-         choices.showRecord = true;
-         return none;
-       }},
-      {"--challenge", "CODE",
-       "the first game has the secret word of the game whose challenge code (from a friend's "
-       "record) this is; later games go on as usual",
-       [&choices, none](const std::string& code) {
-         choices.challenge = code;
-         return none;
-       }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
        [&choices, none](const std::string&) {
          choices.help = true;
@@ -119,6 +98,10 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
          return none;
        }},
   };
+  // The record's, before --help and --version.
+  const std::vector<kalbosh::CommandLineOption> record = kalbosh::recordOptions(choices.record);
+  options.insert(options.end() - 2, record.begin(), record.end());
+  return options;
 }
 
 // The folder the pictures are read from: --pictures, else the current directory or the one
@@ -203,20 +186,6 @@ kalbosh::SummaryStyle summaryStyle(const Choices& choices, const kalbosh::Charse
   return style;
 }
 
-// kalbosh --record.
-int printRecord(const Choices& choices, const kalbosh::Charset& charset) {
-  const auto path = kalbosh::recordFilePath();
-  if (!path) {
-    std::fprintf(stderr, "kalbosh: there is no record: neither XDG_STATE_HOME nor HOME names a folder\n");
-    return 1;
-  }
-  std::vector<std::string> messages;
-  const std::string report = kalbosh::recordReport(*path, summaryStyle(choices, charset), messages);
-  for (const std::string& m : messages) std::fprintf(stderr, "kalbosh: %s\n", m.c_str());
-  std::fputs(report.c_str(), stdout);
-  return report.empty() ? 1 : 0;
-}
-
 // What the sitting keeps of its games, and the challenge its first game plays.
 struct Sitting {
   std::optional<std::uint32_t> challenge;
@@ -237,23 +206,6 @@ struct Sitting {
     kalbosh::writeWithin(1, lines.data(), lines.size(), kalbosh::kRestoreDeadlineMs);
   }
 };
-
-// The record file, unless --no-record; said before the page goes up, so the line stays above it.
-std::optional<std::filesystem::path> recordPath(const Choices& choices) {
-  if (choices.noRecord) return std::nullopt;
-  auto path = kalbosh::recordFilePath();
-  if (!path)
-    std::fprintf(stderr, "kalbosh: the record is not kept: neither XDG_STATE_HOME nor HOME names a folder\n");
-  return path;
-}
-
-std::optional<std::uint32_t> challengeOf(const Choices& choices) {
-  if (!choices.challenge) return std::nullopt;
-  std::string message;
-  const auto state = kalbosh::challengeFromOption(*choices.challenge, message);
-  if (!state) std::fprintf(stderr, "kalbosh: %s\n", message.c_str());
-  return state;
-}
 
 [[noreturn]] void dieOf(int sig) {
   std::signal(sig, SIG_DFL);
@@ -356,12 +308,12 @@ int main(int argc, char** argv) {
     printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
     return 0;
   }
-  if (choices.showRecord) {
-    if (choices.noRecord) return usage("--record and --no-record do not go together");
-    return printRecord(choices, charset);
-  }
+  if (const auto problem = kalbosh::recordChoicesProblem(choices.record)) return usage(*problem);
+  if (choices.record.print) return kalbosh::printRecord("kalbosh", summaryStyle(choices, charset));
   if (const auto reason = kalbosh::TerminalSession::unusableReason()) return refuseTheTerminal(*reason);
-  Sitting sitting{challengeOf(choices), kalbosh::KeptRecord(recordPath(choices)),
+  // Said before the page goes up, so that the lines stay above it.
+  Sitting sitting{kalbosh::challengeOf(choices.record, "kalbosh"),
+                  kalbosh::KeptRecord(kalbosh::keptRecordPath(choices.record, "kalbosh")),
                   summaryStyle(choices, charset)};
   return play(choices, charset, sitting);
 }
