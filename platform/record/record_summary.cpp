@@ -20,6 +20,12 @@ std::string noRecordLine() {
   return "No record yet: a game counts once it is won or lost, or left after a scored row.\n";
 }
 
+std::string recordFiguresLine(const PlayerRecord& record) {
+  if (record.played == 0) return {};
+  return std::to_string(record.played) + " played, " + std::to_string(percentWon(record)) + "% won, streak " +
+         std::to_string(record.currentStreak) + " (best " + std::to_string(record.bestStreak) + ")";
+}
+
 std::string recordSummary(const PlayerRecord& record, const SummaryStyle& style) {
   if (record.played == 0) return noRecordLine();
   std::string text = "Your record: " + plural(record.played, "game", "games") + " played, " +

@@ -36,4 +36,8 @@ std::string recordSummary(const PlayerRecord& record, const SummaryStyle& style 
 // The line that says there is no record yet.
 std::string noRecordLine();
 
+// The figures in one short line, for a window's title: "12 played, 75% won, streak 3 (best 5)";
+// empty for a record of no games.
+std::string recordFiguresLine(const PlayerRecord& record);
+
 }  // namespace kalbosh

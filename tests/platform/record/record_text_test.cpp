@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/record/challenge_code.h"
+#include "platform/record/record_summary.h"
 #include "platform/record/share_text.h"
 
 namespace kalbosh {
@@ -130,6 +131,18 @@ TEST(ShareText, IsTheSquaresOfTheRowsWithNoLetter) {
   const std::string text = shareText(lost);
   EXPECT_EQ(text.substr(0, 13), "Kalbosh X/6\n\n");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8);
+}
+
+TEST(RecordSummary, TheFiguresInOneLineRoundTheShareWon) {
+  PlayerRecord r = someRecord();
+  EXPECT_EQ(recordFiguresLine(r), "12 played, 75% won, streak 3 (best 5)");
+  r.played = 3;
+  r.won = 2;
+  r.winsByGuess = {0, 1, 1, 0, 0, 0};
+  r.currentStreak = 1;
+  r.bestStreak = 2;
+  EXPECT_EQ(recordFiguresLine(r), "3 played, 67% won, streak 1 (best 2)");
+  EXPECT_EQ(recordFiguresLine(PlayerRecord{}), "");
 }
 
 }  // namespace
