@@ -1,0 +1,35 @@
+# SDL2 for kalbosh-window, the one program that links it: KALBOSH_WINDOW_BUILT is set where the
+# window is built, and the target KalboshSDL2 carries SDL's headers and library. AUTO builds it
+# where SDL2 is found (CMake's package, else pkg-config), ON stops the configure without it, OFF
+# never builds it; the other programs never need SDL.
+set(KALBOSH_WINDOW_BUILT OFF)
+if(EMSCRIPTEN OR KALBOSH_WINDOW STREQUAL "OFF")
+  return()
+endif()
+if(NOT KALBOSH_WINDOW MATCHES "^(AUTO|ON)$")
+  message(FATAL_ERROR "KALBOSH_WINDOW is AUTO, ON or OFF, not '${KALBOSH_WINDOW}'")
+endif()
+
+find_package(SDL2 CONFIG QUIET)
+if(TARGET SDL2::SDL2)
+  add_library(KalboshSDL2 INTERFACE)
+  target_link_libraries(KalboshSDL2 INTERFACE SDL2::SDL2)
+else()
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(KALBOSH_SDL2 QUIET IMPORTED_TARGET sdl2)
+  endif()
+  if(TARGET PkgConfig::KALBOSH_SDL2)
+    add_library(KalboshSDL2 INTERFACE)
+    target_link_libraries(KalboshSDL2 INTERFACE PkgConfig::KALBOSH_SDL2)
+  endif()
+endif()
+
+if(TARGET KalboshSDL2)
+  set(KALBOSH_WINDOW_BUILT ON)
+  message(STATUS "kalbosh-window: built, with SDL2")
+elseif(KALBOSH_WINDOW STREQUAL "ON")
+  message(FATAL_ERROR "KALBOSH_WINDOW is ON but SDL2 was not found (Debian: libsdl2-dev)")
+else()
+  message(STATUS "kalbosh-window: not built, SDL2 was not found (Debian: libsdl2-dev)")
+endif()

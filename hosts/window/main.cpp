@@ -1,0 +1,209 @@
+// kalbosh-window: the word game in a desktop window.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_error.h"
+#include "console/text_console.h"
+#include "hosts/window/sdl_sound.h"
+#include "hosts/window/window_screen.h"
+#include "hosts/window/window_session.h"
+#include "platform/command_line/command_line.h"
+#include "platform/pictures/built_in_pictures.h"
+#include "platform/pictures/picture_lookup.h"
+#include "shell/run_shell.h"
+#include "shell/title_screen.h"
+
+namespace {
+
+// What the command line and the environment ask for.
+struct Choices {
+  std::filesystem::path pictures;  // empty: looked up
+  kalbosh::WindowSound sound = kalbosh::WindowSound::automatic;
+  std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
+  kalbosh::ScreenOptions screen;
+  kalbosh::ComfortOptions comfort;
+  bool help = false;
+  bool version = false;
+};
+
+std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
+  const std::optional<kalbosh::WindowSound> choice = kalbosh::windowSoundNamed(name);
+  if (!choice) return "'" + name + "' is not one of sdl, none, auto";
+  choices.sound = *choice;
+  choices.soundChosenBy = *choice == kalbosh::WindowSound::automatic ? "" : by;
+  return std::nullopt;
+}
+
+// The options, in the order --help lists them: a new one is an entry here and a field of Choices.
+std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
+  auto none = std::optional<std::string>();
+  return {
+      {"--pictures", "DIR", "read the pictures from DIR only",
+       [&choices, none](const std::string& dir) -> std::optional<std::string> {
+         if (dir.empty()) return "needs a folder";
+         choices.pictures = dir;
+         return none;
+       }},
+      {"--sound", "sdl|none",
+       "play through SDL's audio, or not at all (the timing stays the same); auto, the default, is SDL's "
+       "where it opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
+       [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
+      {"--square-pixels", "",
+       "show the screen's 720x400 pixels square (9:5) instead of in the PC monitor's proportions (4:3)",
+       [&choices, none](const std::string&) {
+         choices.screen.shape = kalbosh::PixelShape::square;
+         return none;
+       }},
+      {"--fullscreen", "", "start in full screen (F11 or Alt+Enter switches)",
+       [&choices, none](const std::string&) {
+         choices.screen.fullscreen = true;
+         return none;
+       }},
+      {"--reduced-flashing", "",
+       "show large changes of the screen (the winner's prompt flickers it between black and red some "
+       "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
+       [&choices, none](const std::string&) {
+         choices.comfort.reducedFlashing = true;
+         return none;
+       }},
+      {"--contrast-colours", "",
+       "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
+       "kind of colour vision",
+       [&choices, none](const std::string&) {
+         choices.comfort.contrastColours = true;
+         return none;
+       }},
+      {"--help", "", "print this help, the picture folder and the sound output, and exit",
+       [&choices, none](const std::string&) {
+         choices.help = true;
+         return none;
+       },
+       "-h"},
+      {"--version", "", "print the version and exit",
+       [&choices, none](const std::string&) {
+         choices.version = true;
+         return none;
+       }},
+  };
+}
+
+// The folder the pictures are read from: --pictures, else the current directory or the one
+// installed or built beside the program when it holds the title; nothing when none does, and
+// then the program reads the copies built into it.
+std::optional<std::filesystem::path> pictureFolder(const Choices& choices) {
+  if (!choices.pictures.empty()) return choices.pictures;
+  return kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
+                                           {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
+}
+
+kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
+  if (const auto folder = pictureFolder(choices)) return kalbosh::programConsoleOptions(*folder);
+  kalbosh::ConsoleOptions options = kalbosh::programConsoleOptions("the program itself");
+  options.builtInPictures = kalbosh::builtInPictures();
+  return options;
+}
+
+void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
+               const kalbosh::SoundOutput& sound) {
+  const auto folder = pictureFolder(choices);
+  const std::string pictures = folder ? std::filesystem::absolute(*folder).lexically_normal().string()
+                                      : "none found, so the copies built into the program";
+  const std::string why = choices.soundChosenBy.empty()
+                              ? "SDL's audio where it opens; --sound or KALBOSH_SOUND chooses"
+                              : "chosen by " + choices.soundChosenBy;
+  std::printf(
+      "Usage: kalbosh-window [OPTION]...\n"
+      "\n"
+      "Kalbosh, a word game for the PC text screen, in a window of its own: guess a secret word of\n"
+      "five letters in six tries.\n"
+      "\n"
+      "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
+      "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
+      "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n"
+      "F11 or Alt+Enter switches full screen on and off; closing the window ends the program at\n"
+      "once. Ctrl+Pause is the PC's Ctrl-Break, as on the PC.\n"
+      "\n"
+      "Options:\n"
+      "%s"
+      "\n"
+      "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
+      "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
+      "--pictures DIR reads them from DIR only. Picture folder: %s\n"
+      "\n"
+      "Sound output: %s\n"
+      "  (%s)\n",
+      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str());
+}
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "kalbosh-window: %s\nusage: kalbosh-window [OPTION]...   (kalbosh-window --help lists them)\n",
+               problem.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Choices choices;
+  if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound) {
+    // The terminal's own outputs are reached through SDL here.
+    const std::string name = std::string(sound) == "alsa" || std::string(sound) == "pulse" ? "sdl" : sound;
+    if (auto wrong = chooseSound(choices, name, std::string("KALBOSH_SOUND=") + sound))
+      return usage("KALBOSH_SOUND: " + *wrong);
+  }
+  const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
+  const kalbosh::ParsedCommandLine line =
+      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (line.error) return usage(*line.error);
+  if (!line.operands.empty()) return usage("unexpected argument " + line.operands.front());
+  if (choices.version) {
+    std::printf("kalbosh-window %s\n", kalbosh::projectVersion());
+    return 0;
+  }
+  if (choices.help) {
+    printHelp(options, choices, *kalbosh::openWindowSound(choices.sound));
+    return 0;
+  }
+
+  // The sound is opened once the window is, and outlives it: the window goes at the end, and
+  // the last tone plays out.
+  std::unique_ptr<kalbosh::SoundOutput> sound;
+  try {
+    kalbosh::WindowScreen screen(choices.screen);
+    sound = kalbosh::openWindowSound(choices.sound);
+    // Sound follows the picture: the output hears of every pacing of machine time.
+    kalbosh::WindowSession session(
+        screen,
+        [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); },
+        choices.comfort);
+    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
+    try {
+      kalbosh::runShell(console);
+    } catch (const kalbosh::ProgramEnd& end) {
+      if (!end.error) return 0;
+      std::fprintf(stderr, "kalbosh-window: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
+      return 1;
+    } catch (const kalbosh::WindowClosed&) {
+      // At once, as Ctrl-C leaves the terminal: what still sounds is cut with the window.
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+  } catch (const kalbosh::WindowUnavailable& e) {
+    std::fprintf(stderr, "kalbosh-window: cannot open a window: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kalbosh-window: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,126 @@
+#include "hosts/window/window_screen.h"
+
+#include <cstdlib>
+
+namespace kalbosh {
+namespace {
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRasterBytes) {
+  // Unless SDL_VIDEODRIVER names one, only a desktop's: SDL would otherwise open its offscreen
+  // driver where there is none, and the game would run unseen.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  std::string where;
+  if (!chosen || !*chosen) {
+    std::string drivers;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(variable);
+      if (!value || !*value) continue;
+      drivers += drivers.empty() ? "" : ",";
+      drivers += variable[0] == 'D' ? "x11" : "wayland";
+      where += std::string(where.empty() ? " (" : ", ") + variable + "=" + value;
+    }
+    if (drivers.empty()) throw WindowUnavailable("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    where += ")";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError() + where);
+  SDL_Rect usable{0, 0, kRasterWidth, kRasterHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const WindowSize size = firstWindowSize(usable.w, usable.h, options_.shape);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, flags);
+  if (!window_) throw WindowUnavailable(SDL_GetError());
+  // Frames go out when the game makes them; waiting for the display's refresh would hold the game.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw WindowUnavailable(sdlError("no renderer"));
+  page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kRasterWidth,
+                            kRasterHeight);
+  if (!page_) throw WindowUnavailable(sdlError("no texture"));
+  SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(page_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+WindowScreen::~WindowScreen() {
+  if (target_) SDL_DestroyTexture(target_);
+  if (page_) SDL_DestroyTexture(page_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowScreen::show(const ScreenView& view) {
+  const ChangedRows changed = raster_.update(view, rgba_.data());
+  if (changed.any() || !shown_) {
+    // Only the rows of text that changed go to the texture.
+    const int first = shown_ ? changed.first() : 1, last = shown_ ? changed.last() : kRows;
+    const SDL_Rect rows{0, (first - 1) * kGlyphHeight, kRasterWidth, (last - first + 1) * kGlyphHeight};
+    SDL_UpdateTexture(page_, &rows, rgba_.data() + static_cast<std::size_t>(rows.y) * kRasterStride,
+                      static_cast<int>(kRasterStride));
+    shown_ = true;
+  }
+  draw();
+}
+
+void WindowScreen::redraw() {
+  if (shown_) draw();
+}
+
+SDL_Texture* WindowScreen::targetFor(const PictureBox& box) {
+  const int width = kRasterWidth * box.scaleX, height = kRasterHeight * box.scaleY;
+  if (target_ && targetWidth_ == width && targetHeight_ == height) return target_;
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+  targetWidth_ = width;
+  targetHeight_ = height;
+  if (target_) {
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  }
+  return target_;
+}
+
+void WindowScreen::draw() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureBox box = pictureBoxIn(width, height, options_.shape);
+  const SDL_Rect to{box.x, box.y, box.width, box.height};
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const bool whole = box.width == kRasterWidth * box.scaleX && box.height == kRasterHeight * box.scaleY;
+  const bool straight = whole || (box.scaleX == 1 && box.scaleY == 1);
+  if (straight) {
+    // A whole multiple is the raster enlarged by nearest neighbour alone; a box within 2x is
+    // smoothed straight from the raster.
+    SDL_SetTextureScaleMode(page_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, page_, nullptr, &to);
+  } else if (SDL_Texture* target = targetFor(box); target && SDL_SetRenderTarget(renderer_, target) == 0) {
+    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target, nullptr, &to);
+  } else {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureScaleMode(page_, SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, page_, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowScreen::toggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw();
+}
+
+}  // namespace kalbosh
