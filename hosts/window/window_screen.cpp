@@ -7,6 +7,21 @@ namespace {
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Whether the renderer draws with OpenGL on the processor (Mesa's llvmpipe or softpipe, as on a
+// server without a graphics card): its pool of threads then wakes at every frame, and SDL's own
+// software renderer into the window's X11 image costs less and rests.
+bool openGlOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos;
+}
+
 }  // namespace
 
 WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRasterBytes) {
@@ -38,7 +53,15 @@ WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRa
   if (!window_) throw WindowUnavailable(SDL_GetError());
   // Frames go out when the game makes them; waiting for the display's refresh would hold the game.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  const char* chosenRenderer = std::getenv("SDL_RENDER_DRIVER");
+  if (renderer_ && (!chosenRenderer || !*chosenRenderer) && openGlOnTheProcessor(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (!renderer_) throw WindowUnavailable(sdlError("no renderer"));
   page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kRasterWidth,
                             kRasterHeight);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/hosts/window/x_display.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/x_display.h"
 
 namespace kalbosh {
 namespace {

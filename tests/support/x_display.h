@@ -110,6 +110,7 @@ class Started {
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
 
+  pid_t pid() const { return pid_; }
   // The exit status once it has ended, within the patience; nothing while it runs.
   std::optional<int> status() {
     if (status_ || pid_ <= 0) return status_;
