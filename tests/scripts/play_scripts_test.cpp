@@ -46,7 +46,9 @@ TEST(PlayScript, BuildsWhatAnInstallTakesAndTheInstallWorksRightAfter) {
   EXPECT_EQ(runIn(dir.path(), quoted(prefix / "bin" / "kalbosh-headless") + " --version").out,
             std::string("kalbosh-headless ") + KALBOSH_PROJECT_VERSION + "\n");
 
-  const CommandOutcome package = runIn(build, quoted(KALBOSH_CPACK) + " -G DEB >cpack.log 2>&1 && ls *.deb");
+  // The terminal game's package; where SDL2 is found the window has a package of its own beside it.
+  const CommandOutcome package =
+      runIn(build, quoted(KALBOSH_CPACK) + " -G DEB >cpack.log 2>&1 && ls kalbosh_*.deb");
   EXPECT_EQ(package.status, 0) << readFile(build / "cpack.log");
   EXPECT_EQ(package.out.rfind(std::string("kalbosh_") + KALBOSH_PROJECT_VERSION + "_", 0), 0u) << package.out;
 }
