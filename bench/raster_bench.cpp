@@ -62,7 +62,8 @@ BENCHMARK(BM_UpdateOneLetter)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateBlinkPhase(benchmark::State& state) {
   BusyPage p;
-  for (int c = 28; c <= 51; ++c) p.page[(17 * kColumns + c - 1) * 2 + 1] = 0x9E;  // a blinking prompt
+  for (int c = 28; c <= 51; ++c)
+    p.page[static_cast<std::size_t>((17 * kColumns + c - 1) * 2 + 1)] = 0x9E;  // a blinking prompt
   PageRaster raster;
   raster.update(p.view, p.pixels.data());
   for (auto _ : state) {

@@ -34,7 +34,7 @@ std::optional<std::uint8_t> cp437FromCodePoint(char32_t cp) {
   // Sorted once; 256 entries make a binary search cheap enough for key decoding.
   static const auto byCodePoint = [] {
     std::array<std::pair<char32_t, std::uint8_t>, 256> table{};
-    for (int c = 0; c < 256; ++c) table[c] = {kCp437Glyphs[c], static_cast<std::uint8_t>(c)};
+    for (std::size_t c = 0; c < 256; ++c) table[c] = {kCp437Glyphs[c], static_cast<std::uint8_t>(c)};
     std::sort(table.begin(), table.end());
     return table;
   }();

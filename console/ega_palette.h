@@ -20,7 +20,7 @@ using ColourTable = std::array<std::uint32_t, 64>;
 
 constexpr ColourTable egaColourTable() {
   ColourTable t{};
-  for (int c = 0; c < 64; ++c) t[c] = egaRgb(static_cast<std::uint8_t>(c));
+  for (std::size_t c = 0; c < 64; ++c) t[c] = egaRgb(static_cast<std::uint8_t>(c));
   return t;
 }
 

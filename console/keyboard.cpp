@@ -30,9 +30,9 @@ std::optional<std::string> takeBoundOrKey(Keyboard& k, std::optional<PcKey>& key
   k.queue.pop_front();
   if (key->kind != PcKey::Kind::extended) return std::nullopt;
   const int slot = functionKeyIndex(key->scan);
-  if (slot < 0 || k.boundTexts[slot].empty()) return std::nullopt;
+  if (slot < 0 || k.boundTexts[static_cast<std::size_t>(slot)].empty()) return std::nullopt;
   // Looked up now, so it is the text bound at the moment the key is taken.
-  k.pendingBound = k.boundTexts[slot];
+  k.pendingBound = k.boundTexts[static_cast<std::size_t>(slot)];
   return takePendingChar(k);
 }
 

@@ -31,17 +31,15 @@ constexpr std::uint8_t attributeOf(int foreground, int background) {
   return static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + (foreground >= 16 ? 128 : 0));
 }
 
-inline std::uint8_t& cellChar(Page& p, int row, int column) {
-  return p.memory[((row - 1) * kColumns + (column - 1)) * 2];
+// Where the character of the cell at row 1..25, column 1..80 lies in the page's memory.
+constexpr std::size_t cellOffset(int row, int column) {
+  return static_cast<std::size_t>(((row - 1) * kColumns + (column - 1)) * 2);
 }
-inline std::uint8_t& cellAttr(Page& p, int row, int column) {
-  return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1];
-}
-inline std::uint8_t cellChar(const Page& p, int row, int column) {
-  return p.memory[((row - 1) * kColumns + (column - 1)) * 2];
-}
+inline std::uint8_t& cellChar(Page& p, int row, int column) { return p.memory[cellOffset(row, column)]; }
+inline std::uint8_t& cellAttr(Page& p, int row, int column) { return p.memory[cellOffset(row, column) + 1]; }
+inline std::uint8_t cellChar(const Page& p, int row, int column) { return p.memory[cellOffset(row, column)]; }
 inline std::uint8_t cellAttr(const Page& p, int row, int column) {
-  return p.memory[((row - 1) * kColumns + (column - 1)) * 2 + 1];
+  return p.memory[cellOffset(row, column) + 1];
 }
 
 // Rows 1..24 up by one, row 24 blank in the current attribute; row 25 stays.

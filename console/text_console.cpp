@@ -152,7 +152,8 @@ void TextConsole::setPaletteEntry(int colour, int displayColour) {
   advance(cost::setPaletteEntry);
   if (colour < 0 || colour > 15 || displayColour < -1 || displayColour > 63) illegalFunctionCall();
   if (!ports_.display.paletteChangeable()) illegalFunctionCall();
-  if (displayColour >= 0) page_.palette[colour] = static_cast<std::uint8_t>(displayColour);
+  if (displayColour >= 0)
+    page_.palette[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(displayColour);
 }
 
 int TextConsole::cursorRow() {
@@ -199,7 +200,7 @@ Text TextConsole::waitKey() {
 void TextConsole::bindFunctionKey(int keyNumber, std::string_view text) {
   advance(cost::bindFunctionKey);
   const int slot = functionKeySlot(keyNumber);
-  if (slot >= 0) keyboard_.boundTexts[slot] = std::string(text.substr(0, 15));
+  if (slot >= 0) keyboard_.boundTexts[static_cast<std::size_t>(slot)] = std::string(text.substr(0, 15));
 }
 
 void TextConsole::narrate(std::string_view words) {

@@ -1,5 +1,7 @@
 #include "game/turns.h"
 
+#include <cstddef>
+
 #include "console/pc_colours.h"
 #include "game/game_screen.h"
 #include "game/guess_field.h"
@@ -11,7 +13,7 @@ namespace kalbosh {
 namespace {
 
 constexpr int kTurns = 6;
-constexpr int kLetters = 5;
+constexpr std::size_t kLetters = 5;
 
 struct MarkLook {
   int background;
@@ -52,9 +54,9 @@ ShellState runTurns(Program& program) {
     float column = 38;
     const Text typed = readGuess(console, row, column, Text(), 5);
     game.guessText = upperCase(typed);
-    for (int p = 1; p <= kLetters; ++p) {
-      game.guessLetters[p - 1] = letterAt(game.guessText, p);
-      game.secretLetters[p - 1] = letterAt(game.secretWord, p);
+    for (std::size_t p = 0; p < kLetters; ++p) {
+      game.guessLetters[p] = letterAt(game.guessText, static_cast<int>(p) + 1);
+      game.secretLetters[p] = letterAt(game.secretWord, static_cast<int>(p) + 1);
     }
     computeRepeatFlags(game);
     scoreGuess(game);
@@ -85,28 +87,28 @@ ShellState runTurns(Program& program) {
 }
 
 void computeRepeatFlags(GameState& game) {
-  for (int p = 0; p < kLetters; ++p)
-    for (int q = 0; q < kLetters; ++q)
+  for (std::size_t p = 0; p < kLetters; ++p)
+    for (std::size_t q = 0; q < kLetters; ++q)
       if (q != p && game.secretLetters[p] == game.secretLetters[q]) game.repeatFlags[p] = 1;
 }
 
 // Counts are never balanced, and a position whose secret letter stands twice shows no orange.
 void scoreGuess(GameState& game) {
-  for (int p = 0; p < kLetters; ++p)
+  for (std::size_t p = 0; p < kLetters; ++p)
     if (game.guessLetters[p] == game.secretLetters[p]) game.marks[p] = LetterMark::green;
-  for (int p = 0; p < kLetters; ++p) {
+  for (std::size_t p = 0; p < kLetters; ++p) {
     if (game.marks[p] == LetterMark::green) continue;
-    for (int q = 0; q < kLetters; ++q)
+    for (std::size_t q = 0; q < kLetters; ++q)
       if (q != p && game.guessLetters[p] == game.secretLetters[q]) game.marks[p] = LetterMark::orange;
   }
-  for (int p = 0; p < kLetters; ++p)
+  for (std::size_t p = 0; p < kLetters; ++p)
     if (game.repeatFlags[p] == 1 && game.marks[p] != LetterMark::green) game.marks[p] = LetterMark::white;
 }
 
 void updateLetterPanel(TextConsole& console, const GameState& game) {
   for (int k = 1; k <= 26; ++k) {
     const Text letter = charText(64 + k);
-    for (int p = 0; p < kLetters; ++p) {
+    for (std::size_t p = 0; p < kLetters; ++p) {
       if (letter != game.guessLetters[p]) continue;
       const PanelCell cell = panelCell(k);
       console.setColours(kBrightWhite, kBlue);  // the same for every letter, set again each time
@@ -119,10 +121,11 @@ void updateLetterPanel(TextConsole& console, const GameState& game) {
 }
 
 void showMarks(TextConsole& console, const GameState& game) {
-  for (int p = 1; p <= kLetters; ++p) {
-    const MarkLook look = lookOf(game.marks[p - 1]);
+  for (std::size_t slot = 0; slot < kLetters; ++slot) {
+    const int p = static_cast<int>(slot) + 1;
+    const MarkLook look = lookOf(game.marks[slot]);
     console.setColours(kBrightWhite, look.background);
-    drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
+    drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[slot]);
     console.playTone(look.frequency, kMarkToneTicks);
     console.playTone(kRestFrequency, kRestTicks);
   }

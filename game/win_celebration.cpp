@@ -23,10 +23,11 @@ void flashPass(Program& program, float background, bool withBeat) {
   TextConsole& console = program.console;
   const GameState& game = program.vars.game;
   for (float k = 1; k <= 5; k = k + 1) {
-    int p = roundToInteger(k);
+    const int p = roundToInteger(k);
+    const auto slot = static_cast<std::size_t>(p - 1);
     console.setColours(kBrightWhite, roundToInteger(background));
-    drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[p - 1]);
-    console.playTone(kFlashTones[p - 1], kFlashToneLength);
+    drawLetterBox(console, roundToInteger(game.rowBase), boxColumn(p), game.guessLetters[slot]);
+    console.playTone(kFlashTones[slot], kFlashToneLength);
     if (withBeat) console.playTone(kFlashBeat, kFlashBeatLength);
   }
 }

@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<int, 8> kTerminalOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string sgr(std::uint8_t attr, TerminalColours colours) {
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
+  const std::size_t fg = attr & 0x0F;
+  const std::size_t bg = (attr >> 4) & 0x07;
   std::string s = "\x1b[0";
   if (attr & 0x80) s += ";5";
   if (colours == TerminalColours::trueColour) {

@@ -43,7 +43,7 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
     return std::nullopt;
   if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
   for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<unsigned char>(text[at + i]);
+    const auto b = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
     if ((b & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (b & 0x3F);
   }
@@ -115,9 +115,9 @@ void readColourRow(Lines& lines, int row, std::string_view layer, Picture& pictu
          "the " + std::string(layer) + " row has " + std::to_string(text.size()) + " characters, not 80");
   const bool background = layer == "background";
   for (int column = 1; column <= kColumns; ++column) {
-    const int colour = colourFromLetter(text[column - 1]);
-    if (colour < 0)
-      fail(n, column, std::string("'") + text[column - 1] + "' is no colour letter (kbgcrmyw, KBGCRMYW)");
+    const char letter = text[static_cast<std::size_t>(column - 1)];
+    const int colour = colourFromLetter(letter);
+    if (colour < 0) fail(n, column, std::string("'") + letter + "' is no colour letter (kbgcrmyw, KBGCRMYW)");
     auto& attr = picture.cells[cellIndex(row, column) + 1];
     // Background: bits 4..6, and a capital sets bit 7, the blink.
     if (background)

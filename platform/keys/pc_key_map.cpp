@@ -110,7 +110,8 @@ std::optional<PcKey> pcKeyFor(const KeyStroke& k) {
   if (k.modifiers & modifier::other) return no;
   const Column column = columnOf(k.modifiers);
   if (k.name == KeyName::character) return characterKey(k.ch, column);
-  if (k.name == KeyName::function) return k.fn >= 1 && k.fn <= 12 ? kFunctionKeys[k.fn - 1][column] : no;
+  if (k.name == KeyName::function)
+    return k.fn >= 1 && k.fn <= 12 ? kFunctionKeys[static_cast<std::size_t>(k.fn - 1)][column] : no;
   for (const NamedRow& row : kNamedKeys)
     if (row.name == k.name) return row.keys[column];
   return no;

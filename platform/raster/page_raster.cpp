@@ -28,7 +28,7 @@ void drawCell(const ScreenView& view, std::uint8_t* rgba, int index, CellLook lo
   std::uint8_t* line = rgba + static_cast<std::size_t>(row) * kGlyphHeight * kRasterStride +
                        static_cast<std::size_t>(column) * kGlyphWidth * 4;
   for (int y = 0; y < kGlyphHeight; ++y, line += kRasterStride) {
-    const unsigned bits = glyph[y];
+    const unsigned bits = glyph[static_cast<std::size_t>(y)];
     for (int x = 0; x < kGlyphWidth; ++x)
       std::memcpy(line + x * 4, pixels[(bits >> (kGlyphWidth - 1 - x)) & 1], 4);
   }
@@ -58,8 +58,9 @@ ChangedRows PageRaster::update(const ScreenView& view, std::uint8_t* rgba) {
   colours_ = view.colours;
   for (int i = 0; i < kRows * kColumns; ++i) {
     const CellLook look = shownLook(view, i);
-    if (known_ && shown_[i] == look) continue;
-    shown_[i] = look;
+    CellLook& drawn = shown_[static_cast<std::size_t>(i)];
+    if (known_ && drawn == look) continue;
+    drawn = look;
     drawCell(view, rgba, i, look);
     changed.mask |= 1u << (i / kColumns);
   }

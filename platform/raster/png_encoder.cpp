@@ -67,7 +67,7 @@ class BitWriter {
 };
 
 // A literal/length symbol 0..287 in deflate's fixed code.
-void fixedSymbol(BitWriter& w, int symbol) {
+void fixedSymbol(BitWriter& w, std::uint32_t symbol) {
   if (symbol < 144)
     w.code(0x30 + symbol, 8);
   else if (symbol < 256)
@@ -79,18 +79,18 @@ void fixedSymbol(BitWriter& w, int symbol) {
 }
 
 template <std::size_t N>
-int codeOf(const std::array<std::uint16_t, N>& bases, std::size_t value) {
-  int i = N - 1;
+std::size_t codeOf(const std::array<std::uint16_t, N>& bases, std::size_t value) {
+  std::size_t i = N - 1;
   while (bases[i] > value) --i;
   return i;
 }
 
 void match(BitWriter& w, std::size_t length, std::size_t distance) {
-  const int l = codeOf(kLengthBase, length);
-  fixedSymbol(w, 257 + l);
+  const std::size_t l = codeOf(kLengthBase, length);
+  fixedSymbol(w, 257 + static_cast<std::uint32_t>(l));
   w.bits(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
-  const int d = codeOf(kDistanceBase, distance);
-  w.code(d, 5);
+  const std::size_t d = codeOf(kDistanceBase, distance);
+  w.code(static_cast<std::uint32_t>(d), 5);
   w.bits(static_cast<std::uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
 }
 
@@ -191,7 +191,7 @@ std::vector<std::uint8_t> encodePng(const std::uint8_t* rgba, int width, int hei
   raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * 3));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    const std::uint8_t* p = rgba + static_cast<std::size_t>(y) * width * 4;
+    const std::uint8_t* p = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
     for (int x = 0; x < width; ++x, p += 4) raw.insert(raw.end(), p, p + 3);
   }
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

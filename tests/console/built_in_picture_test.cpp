@@ -49,7 +49,7 @@ TEST_P(FromMemoryAsFromDisk, StoresTheSameBytesAndRaisesTheSameError) {
   const std::vector<std::uint8_t>& bytes = GetParam().bytes;
   testing::TempDir dir;
   std::ofstream(dir / "pic", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const Outcome disk = loadWith([&](auto& memory) { loadMemoryImage(dir.path(), "pic", memory); });
   const Outcome held = loadWith([&](auto& memory) { storeMemoryImage(bytes, memory); });
   EXPECT_EQ(held.error, disk.error);

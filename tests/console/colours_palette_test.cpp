@@ -78,7 +78,7 @@ TEST(Palette, EntryTakesTheDisplayColourAndMinusOneChangesNothing) {
   m.console.setPaletteEntry(0, 9);
   EXPECT_EQ(m.console.view().palette[15], 63);
   EXPECT_EQ(m.console.view().palette[0], 9);
-  for (int i = 1; i < 15; ++i) EXPECT_EQ(m.console.view().palette[i], kDefaultPalette[i]) << i;
+  for (std::size_t i = 1; i < 15; ++i) EXPECT_EQ(m.console.view().palette[i], kDefaultPalette[i]) << i;
   // The cells themselves do not change: the display maps them.
   EXPECT_EQ(m.console.page().memory, memory);
 }

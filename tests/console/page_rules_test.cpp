@@ -179,10 +179,11 @@ TEST_P(FitRule, ATextThatDoesNotFitMovesWholeToTheNextRow) {
   for (int i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
   console.printText(text);
   const int firstRowCells = std::min(c.length, 80 - c.expectFirstColumn + 1);
+  const auto firstRowLength = static_cast<std::size_t>(firstRowCells);
   EXPECT_EQ(rowText(page(), c.expectRow, c.expectFirstColumn, c.expectFirstColumn + firstRowCells - 1),
-            text.substr(0, firstRowCells));
+            text.substr(0, firstRowLength));
   if (c.length > firstRowCells) {
-    EXPECT_EQ(rowText(page(), c.expectRow + 1, 1, c.length - firstRowCells), text.substr(firstRowCells));
+    EXPECT_EQ(rowText(page(), c.expectRow + 1, 1, c.length - firstRowCells), text.substr(firstRowLength));
   }
   if (c.expectRow != 10) {
     EXPECT_TRUE(rowIsBlank(page(), 10, 7));

@@ -56,7 +56,7 @@ TEST_F(Tones, BoardRhythmTickByTick) {
   };
 
   const long long starts[10] = {0, 66, 198, 264, 396, 462, 594, 660, 792, 858};
-  for (int i = 0; i < 10; ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(started[i].at, t0 + static_cast<Cycles>(starts[i]) * kTick) << "tone " << i;
     EXPECT_EQ(started[i].length, i % 2 == 0 ? 66 : 132) << "tone " << i;
     EXPECT_EQ(started[i].divisor, i % 2 == 0 ? 1193180 / (440 + 100 * (i / 2 + 1)) : 39) << "tone " << i;

@@ -32,7 +32,7 @@ RunOutput headless(const fs::path& dir, const std::string& options, const std::s
 }
 
 std::uint32_t pixel(const DecodedPng& png, int x, int y) {
-  const std::size_t at = (static_cast<std::size_t>(y) * png.width + x) * 3;
+  const std::size_t at = static_cast<std::size_t>(y * png.width + x) * 3;
   return std::uint32_t{png.rgb[at]} << 16 | std::uint32_t{png.rgb[at + 1]} << 8 | png.rgb[at + 2];
 }
 
@@ -118,8 +118,10 @@ TEST(ContrastColours, TheMarksStayFarApartForEveryVisionAndTheRestStaysThePcs) {
   // Everything in another colour than the two changed marks looks as on the PC.
   std::size_t changed = 0, elsewhere = 0;
   for (std::size_t i = 0; i < a.rgb.size() / 3; ++i) {
-    const std::uint32_t was = pixel(a, static_cast<int>(i % a.width), static_cast<int>(i / a.width));
-    const std::uint32_t now = pixel(b, static_cast<int>(i % b.width), static_cast<int>(i / b.width));
+    const std::uint32_t was = pixel(a, static_cast<int>(i % static_cast<std::size_t>(a.width)),
+                                    static_cast<int>(i / static_cast<std::size_t>(a.width)));
+    const std::uint32_t now = pixel(b, static_cast<int>(i % static_cast<std::size_t>(b.width)),
+                                    static_cast<int>(i / static_cast<std::size_t>(b.width)));
     if (was == now) continue;
     ++changed;
     if (was != egaRgb(2) && was != egaRgb(20)) ++elsewhere;

@@ -54,7 +54,7 @@ TEST_F(LossEnd, SweepFallsFrom2050HzAndTheNextGameCutsItsLastTones) {
   // The sixth guess's five white boxes with their rests, then the sweep.
   const std::vector<ToneEvent> tones = t.lastTones();
   ASSERT_GT(tones.size(), 10u);
-  for (int k = 0; k < 10; k += 2) {
+  for (std::size_t k = 0; k < 10; k += 2) {
     EXPECT_EQ(tones[k].divisor, divisorOf(99));
     EXPECT_EQ(tones[k + 1].divisor, divisorOf(29999));
   }

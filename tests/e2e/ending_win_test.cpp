@@ -80,7 +80,7 @@ TEST_F(WinEnd, PromptFlickersEntry0BetweenBlackAndRed) {
     EXPECT_TRUE(p[0] == 0 || p[0] == 4) << p[0];
     black += p[0] == 0;
     red += p[0] == 4;
-    for (int k = 1; k < 16; ++k) EXPECT_EQ(p[k], kDefaultPalette[k]);
+    for (std::size_t k = 1; k < 16; ++k) EXPECT_EQ(p[k], kDefaultPalette[k]);
   }
   EXPECT_GT(black, 0);
   EXPECT_GT(red, 0);
@@ -104,7 +104,7 @@ TEST_F(WinEnd, KeyDuringTheFlashIsTakenByThePromptsFirstPoll) {
   for (const auto& e : t.lastTones())
     if (!e.stop) divisors.push_back(e.divisor);
   ASSERT_EQ(divisors.size(), 10u + 75u + 21u);
-  for (int k = 0; k < 10; k += 2) EXPECT_EQ(divisors[k], divisorOf(800));
+  for (std::size_t k = 0; k < 10; k += 2) EXPECT_EQ(divisors[k], divisorOf(800));
   EXPECT_EQ(divisors[10], divisorOf(100));
   EXPECT_EQ(divisors[11], divisorOf(58));
   EXPECT_EQ(divisors[10 + 74], divisorOf(1600));

@@ -59,8 +59,8 @@ constexpr long kRestDivisor = 1193180 / 29999;
 // The boxes of guess t show these letters in these colours.
 void expectRow(const ScriptRun& run, std::size_t page, int t, const std::u32string& letters,
                std::array<int, 5> colours) {
-  for (int p = 0; p < 5; ++p) {
-    const int left = 28 + 5 * p;
+  for (std::size_t p = 0; p < 5; ++p) {
+    const int left = 28 + 5 * static_cast<int>(p);
     EXPECT_EQ(text(run, page, 3 * t, left, left + 4), U"┌───┐") << "guess " << t;
     EXPECT_EQ(text(run, page, 3 * t + 1, left, left + 4), std::u32string(U"│ ") + letters[p] + U" │")
         << "guess " << t;
@@ -136,8 +136,8 @@ TEST_F(GamePlay, AGuessAppearsBoxByBoxWithItsTonesAndLightsThePanel) {
   ASSERT_EQ(tones.size(), 10u);
   const long divisors[] = {kWhiteDivisor, kOrangeDivisor, kWhiteDivisor, kWhiteDivisor, kWhiteDivisor};
   for (int box = 0; box < 5; ++box) {
-    const ToneEvent& tone = tones[2 * box];
-    const ToneEvent& rest = tones[2 * box + 1];
+    const ToneEvent& tone = tones[static_cast<std::size_t>(2 * box)];
+    const ToneEvent& rest = tones[static_cast<std::size_t>(2 * box + 1)];
     EXPECT_EQ(static_cast<long>(tone.tick - tones[0].tick), 198 * box);
     EXPECT_EQ(tone.length, 66);
     EXPECT_EQ(tone.divisor, divisors[box]);
@@ -173,7 +173,8 @@ TEST_F(GamePlay, TheFieldTakesLettersOnlyAndBackspaceCorrects) {
   expectPanel(run, 2, "AWXYZ");
   const std::vector<ToneEvent> tones = run.startedTones();
   ASSERT_EQ(tones.size(), 10u);
-  for (int box = 0; box < 5; ++box) EXPECT_EQ(tones[2 * box].divisor, kWhiteDivisor);
+  for (int box = 0; box < 5; ++box)
+    EXPECT_EQ(tones[static_cast<std::size_t>(2 * box)].divisor, kWhiteDivisor);
 }
 
 TEST_F(GamePlay, EscInTheFieldSaysByeBye) {
@@ -190,7 +191,7 @@ TEST_F(GamePlay, EscInTheFieldSaysByeBye) {
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(text(run, 0, r, 1, 80), std::u32string(80, U' ')) << r;
   std::string greyOnBlack;
   for (int c = 1; c <= 80; ++c) greyOnBlack += "07";
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.attrs[0][r - 1], greyOnBlack) << r;
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.attrs[0][static_cast<std::size_t>(r - 1)], greyOnBlack) << r;
   ASSERT_EQ(run.cursors.size(), 1u);
   EXPECT_EQ(run.cursors[0], "2 1");
 }
@@ -216,7 +217,8 @@ TEST_F(GamePlay, TheRightWordTurnsAllFiveBoxesGreen) {
   expectPanel(run, 0, "HINTSR");
   const std::vector<ToneEvent> tones = run.startedTones();
   ASSERT_GE(tones.size(), 18u);
-  for (int box = 5; box < 9; ++box) EXPECT_EQ(tones[2 * box].divisor, kGreenDivisor);
+  for (int box = 5; box < 9; ++box)
+    EXPECT_EQ(tones[static_cast<std::size_t>(2 * box)].divisor, kGreenDivisor);
 }
 
 TEST_F(GamePlay, SixWrongGuessesLeadToTheLossScreen) {

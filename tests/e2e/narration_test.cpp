@@ -85,8 +85,9 @@ TEST_F(Narration, EveryRowIsToldAsItsColoursShowItAndTheLossNamesTheWord) {
   for (std::size_t turn = 1; turn <= 5; ++turn) {
     std::string row = "Row " + std::to_string(turn) + ":";
     for (int p = 1; p <= 5; ++p) {
-      row += std::string(p == 1 ? " " : ", ") + static_cast<char>(std::toupper(guesses[turn - 1][p - 1])) +
-             " " + markShown(t.attrs[4], 3 * static_cast<int>(turn), p);
+      row += std::string(p == 1 ? " " : ", ") +
+             static_cast<char>(std::toupper(guesses[turn - 1][static_cast<std::size_t>(p - 1)])) + " " +
+             markShown(t.attrs[4], 3 * static_cast<int>(turn), p);
     }
     EXPECT_TRUE(contains(said, row + ".")) << row << "\n" << listed(said);
   }

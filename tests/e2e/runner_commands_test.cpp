@@ -79,8 +79,8 @@ TEST_F(Runner, ScreenAttrsCursorAndPaletteOfTheTitle) {
   const auto screen = block(r, "screen");
   const auto attrs = block(r, "attrs");
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(screen[row - 1], expectedTitleRow(row)) << "row " << row;
-    EXPECT_EQ(attrs[row - 1], expectedAttrRow(row)) << "row " << row;
+    EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], expectedTitleRow(row)) << "row " << row;
+    EXPECT_EQ(attrs[static_cast<std::size_t>(row - 1)], expectedAttrRow(row)) << "row " << row;
   }
   EXPECT_EQ(r.lines[52], "cursor 1 1");
   EXPECT_EQ(r.lines[53], kDefaultPalette);
@@ -106,7 +106,8 @@ TEST_F(Runner, EscOnTheTitleEndsTheRunAndLaterCommandsShowTheFinalState) {
   const auto screen = block(r, "screen");
   ASSERT_EQ(screen.size(), 25u);
   EXPECT_EQ(screen[0], paddedRow(" Bye-bye!"));
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen[row - 1], paddedRow("")) << row;
+  for (int row = 2; row <= 25; ++row)
+    EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], paddedRow("")) << row;
   for (const auto& row : block(r, "attrs")) EXPECT_EQ(row, whiteOnBlackRow());
 }
 
@@ -122,7 +123,8 @@ TEST_F(Runner, MissingTitlePictureGivesTheMessageAndOneTone) {
   EXPECT_EQ(lines[2], "cursor 2 1");
   const auto screen = block(r, "screen");
   EXPECT_EQ(screen[0], paddedRow("Missing file!"));
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen[row - 1], paddedRow("")) << row;
+  for (int row = 2; row <= 25; ++row)
+    EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], paddedRow("")) << row;
   for (const auto& row : block(r, "attrs")) EXPECT_EQ(row, whiteOnBlackRow());
 }
 
@@ -169,7 +171,8 @@ TEST_F(Runner, CtrlBreakAndKeysWithoutCodeLeaveTheTitleAlone) {
   const ScriptRun r = run("idle\nkey CtrlBreak Ctrl+Up Alt+Esc CtrlBreak\nidle\nwait 3000\nscreen\ncursor\n");
   EXPECT_EQ(r.status, 0);
   const auto screen = block(r, "screen");
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen[row - 1], expectedTitleRow(row)) << row;
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], expectedTitleRow(row)) << row;
   EXPECT_EQ(plainLines(r), (std::vector<std::string>{"cursor 1 1", "running"}));
 }
 

@@ -43,7 +43,8 @@ std::vector<Named> allNames() {
     t.push_back({"Ctrl+" + f, PcKey::extended(static_cast<std::uint8_t>(93 + n))});
     t.push_back({"Alt+" + f, PcKey::extended(static_cast<std::uint8_t>(103 + n))});
   }
-  for (char c = 'A'; c <= 'Z'; ++c) t.push_back({std::string("Ctrl+") + c, PcKey::character(c - 'A' + 1)});
+  for (char c = 'A'; c <= 'Z'; ++c)
+    t.push_back({std::string("Ctrl+") + c, PcKey::character(static_cast<std::uint8_t>(c - 'A' + 1))});
   // Scan codes of the letter keys, row by row of the keyboard.
   const struct {
     const char* letters;

@@ -43,9 +43,9 @@ std::vector<char32_t> codePoints(const std::string& s) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out.push_back(c);
     i += n;
   }
@@ -56,15 +56,15 @@ PrintedState stateAfter(const std::vector<std::string>& lines, std::size_t from)
   PrintedState state;
   for (std::size_t i = from; i < lines.size(); ++i) {
     if (lines[i] == "screen") {
-      for (int r = 0; r < kRows; ++r) {
+      for (std::size_t r = 0; r < kRows; ++r) {
         const std::vector<char32_t> row = codePoints(lines[i + 1 + r]);
         EXPECT_EQ(row.size(), 80u);
-        for (int c = 0; c < kColumns && c < static_cast<int>(row.size()); ++c)
+        for (std::size_t c = 0; c < kColumns && c < row.size(); ++c)
           state.page[(r * kColumns + c) * 2] = cp437FromCodePoint(row[c]).value_or(0);
       }
     } else if (lines[i] == "attrs") {
-      for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c)
+      for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t c = 0; c < kColumns; ++c)
           state.page[(r * kColumns + c) * 2 + 1] =
               static_cast<std::uint8_t>(std::stoi(lines[i + 1 + r].substr(c * 2, 2), nullptr, 16));
     } else if (lines[i].rfind("palette ", 0) == 0) {
@@ -92,7 +92,7 @@ std::vector<std::uint8_t> rasterOf(const PrintedState& state, bool blinkVisible)
 }
 
 Rgb pixel(const testing::DecodedPng& png, int x, int y) {
-  const std::size_t at = (static_cast<std::size_t>(y) * png.width + x) * 3;
+  const std::size_t at = static_cast<std::size_t>(y * png.width + x) * 3;
   return {png.rgb[at], png.rgb[at + 1], png.rgb[at + 2]};
 }
 
@@ -166,7 +166,7 @@ TEST(RunnerPng, TheWinPromptsRedFlickerShowsInTheShotsTakenWhileEntryZeroIsRed) 
   ASSERT_EQ(starts.size(), kShots + 1u);
   int red = 0;
   for (int i = 0; i < kShots; ++i) {
-    const PrintedState state = stateAfter(lines, starts[i]);
+    const PrintedState state = stateAfter(lines, starts[static_cast<std::size_t>(i)]);
     const testing::DecodedPng png = testing::decodePng(dir / ("win" + std::to_string(i) + ".png"));
     ASSERT_EQ(png.error, "");
     // The prompt blinks too; the shot shows one of its two phases.

@@ -44,7 +44,8 @@ class StartupFlow : public ::testing::Test {
     const auto screen = block(r, "screen");
     ASSERT_EQ(screen.size(), 25u);
     EXPECT_EQ(screen[0], paddedRow("Missing file!"));
-    for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen[row - 1], paddedRow("")) << row;
+    for (int row = 2; row <= 25; ++row)
+      EXPECT_EQ(screen[static_cast<std::size_t>(row - 1)], paddedRow("")) << row;
     const auto lines = plainLines(r);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "ended");

@@ -148,7 +148,8 @@ TEST_P(EscTest, EndsTheProgramWithAFarewell) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       const bool inText = r == 1 && c <= 8;
-      ASSERT_EQ(cellChar(page, r, c), inText ? farewell[c - 1] : ' ') << r << "," << c;
+      ASSERT_EQ(cellChar(page, r, c), inText ? farewell[static_cast<std::size_t>(c - 1)] : ' ')
+          << r << "," << c;
       ASSERT_EQ(cellAttr(page, r, c), attributeOf(7, 0)) << r << "," << c;
     }
   EXPECT_EQ(page.row, 2);

@@ -49,13 +49,13 @@ struct TurnsTest : ::testing::Test {
     const Page& page = console.page();
     const int top = 3 * t;
     for (int p = 1; p <= 5; ++p) {
-      const auto attr = attributeOf(15, backgroundOf(marks[p - 1]));
+      const auto slot = static_cast<std::size_t>(p - 1);
+      const auto attr = attributeOf(15, backgroundOf(marks[slot]));
       const int left = boxColumn(p);
       for (int r = top; r <= top + 2; ++r)
         for (int c = left; c <= left + 4; ++c)
           EXPECT_EQ(cellAttr(page, r, c), attr) << "guess " << t << " row " << r << " column " << c;
-      EXPECT_EQ(cellChar(page, top + 1, left + 2), static_cast<std::uint8_t>(letters[p - 1]))
-          << "guess " << t;
+      EXPECT_EQ(cellChar(page, top + 1, left + 2), static_cast<std::uint8_t>(letters[slot])) << "guess " << t;
       EXPECT_EQ(cellChar(page, top, left), 218);
       EXPECT_EQ(cellChar(page, top + 2, left + 4), 217);
     }
@@ -106,7 +106,7 @@ TEST_F(TurnsTest, SixWrongGuessesColourSixRowsAndLeadToTheLossScreen) {
   EXPECT_EQ(game.turn, 7);
   EXPECT_EQ(game.rowBase, 18);
   EXPECT_EQ(game.secretWord, "SHIRT");
-  for (int p = 0; p < 5; ++p) {
+  for (std::size_t p = 0; p < 5; ++p) {
     EXPECT_EQ(game.guessLetters[p], "");
     EXPECT_EQ(game.marks[p], W);
     EXPECT_EQ(game.repeatFlags[p], 0);

@@ -89,7 +89,7 @@ struct WinCelebration : ::testing::Test {
   }
   void win(int rowBase, const std::string& word) {
     program->vars.game.rowBase = static_cast<float>(rowBase);
-    for (int p = 0; p < 5; ++p) program->vars.game.guessLetters[p] = word.substr(p, 1);
+    for (std::size_t p = 0; p < 5; ++p) program->vars.game.guessLetters[p] = word.substr(p, 1);
   }
   // A key that arrives long after the banner has risen, when the prompt has been blinking a while.
   void keyAtPrompt() { m->keys.at(30 * kPitHz, PcKey::character('x')); }
@@ -108,7 +108,7 @@ TEST_F(WinCelebration, BannerStandsOnRows19To24AbovePictureRow25) {
     const Text& line = winBannerLine(n);
     for (int c = 1; c <= 80; ++c) {
       if (c <= static_cast<int>(line.size())) {
-        EXPECT_EQ(cellChar(page(), row, c), static_cast<std::uint8_t>(line[c - 1]))
+        EXPECT_EQ(cellChar(page(), row, c), static_cast<std::uint8_t>(line[static_cast<std::size_t>(c - 1)]))
             << "row " << row << " column " << c;
         EXPECT_EQ(cellAttr(page(), row, c), colours[n - 1]) << "row " << row << " column " << c;
       } else {
@@ -196,7 +196,7 @@ TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
     EXPECT_EQ(cellChar(page(), c.rowBase - 1, 30), ' ');
     EXPECT_EQ(cellChar(page(), c.rowBase + 3, 30), ' ');
     // Each box went through backgrounds 1 to 7 and ended on green, bright white throughout.
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
       std::vector<int> backgrounds;
       for (const std::string& frame : m->display.rows) {
         if (frame[2 * k] != c.word[k]) continue;

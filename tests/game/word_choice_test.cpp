@@ -60,7 +60,7 @@ TEST_F(WordChoiceTest, LoadReadsAllWordsUpToTheEndMarker) {
     return w.size() == 5 && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   };
   std::set<Text> distinct;
-  for (int i = 1; i <= 516; ++i) {
+  for (std::size_t i = 1; i <= 516; ++i) {
     distinct.insert(words.entries[i]);
     if (i != 41) {
       EXPECT_TRUE(fiveLower(words.entries[i])) << i << " " << words.entries[i];
@@ -96,7 +96,7 @@ TEST_F(WordChoiceTest, WordsStandAtTheirPlaces) {
       {16, "video"},
       {243, "video"},
   };
-  for (auto [index, word] : places) EXPECT_EQ(words.entries[index], word) << index;
+  for (auto [index, word] : places) EXPECT_EQ(words.entries[static_cast<std::size_t>(index)], word) << index;
 }
 
 TEST_F(WordChoiceTest, EveryGameReadsTheWholeListAgain) {

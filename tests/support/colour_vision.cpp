@@ -66,9 +66,9 @@ std::uint32_t simulate(std::uint32_t rgb, Vision v) {
   if (!m) return rgb;
   const std::array<double, 3> in = linearRgb(rgb);
   std::uint32_t out = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     double s = 0;
-    for (int j = 0; j < 3; ++j) s += (*m)[i][j] * in[j];
+    for (std::size_t j = 0; j < 3; ++j) s += (*m)[i][j] * in[j];
     const double c = encoded(std::clamp(s, 0.0, 1.0));
     out = out << 8 | static_cast<std::uint32_t>(std::lround(c * 255));
   }

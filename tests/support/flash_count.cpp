@@ -51,7 +51,7 @@ int worstSecond(const std::vector<double>& at) {
 FrameSample sampleFrame(double seconds, const std::uint8_t* rgb, std::size_t pixels) {
   static const auto table = [] {
     std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = linear(static_cast<std::uint8_t>(i));
+    for (std::size_t i = 0; i < 256; ++i) t[i] = linear(static_cast<std::uint8_t>(i));
     return t;
   }();
   double luminance = 0, red = 0;

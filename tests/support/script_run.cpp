@@ -106,8 +106,8 @@ std::vector<std::string> plainLines(const ScriptRun& run) {
 std::string paddedRow(std::string_view text) {
   // Counts code points, not bytes, so that glyphs beyond ASCII pad right.
   std::size_t glyphs = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++glyphs;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++glyphs;
   return std::string(text) + std::string(glyphs < 80 ? 80 - glyphs : 0, ' ');
 }
 
@@ -115,12 +115,12 @@ std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
       cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
+    i += extra + 1;
   }
   return out;
 }

@@ -104,7 +104,7 @@ TEST_F(PictureCommand, PngDrawsThePictureInTheDefaultPaletteWithBlinkingTextShow
   ASSERT_EQ(png.height, 400);
   for (int y = 0; y < 16; ++y)
     for (int x = 18; x < 27; ++x) {
-      const std::size_t i = (static_cast<std::size_t>(y) * 720 + x) * 3;
+      const std::size_t i = (static_cast<std::size_t>(y) * 720 + static_cast<std::size_t>(x)) * 3;
       ASSERT_EQ((std::array<int, 3>{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]}),
                 (std::array<int, 3>{255, 255, 85}));
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace {
 
 std::vector<std::int16_t> wavSamples(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string bytes = read.str();
   std::vector<std::int16_t> samples;
   for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
     samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |

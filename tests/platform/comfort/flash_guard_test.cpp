@@ -58,7 +58,7 @@ TEST(FlashGuard, SmallChangesPassAtOnceAlsoRightAfterALargeOne) {
   // A blinking prompt of a few cells blinks as the console blinks it.
   Frame prompt = board;
   prompt.view.page = prompt.page.data();
-  for (int c = 0; c < 24; ++c) prompt.page[(17 * kColumns + 27 + c) * 2 + 1] = 0x9E;
+  for (int c = 0; c < 24; ++c) prompt.page[static_cast<std::size_t>((17 * kColumns + 27 + c) * 2 + 1)] = 0x9E;
   guard.show(prompt.view, kSoon + 2);
   prompt.view.blinkVisible = false;
   EXPECT_TRUE(samePage(guard.show(prompt.view, kSoon + 3), prompt.view));

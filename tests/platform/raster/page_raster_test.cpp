@@ -29,8 +29,9 @@ struct Screen {
   void render() { renderPage(view, pixels.data()); }
   // The pixel x 0..8, y 0..15 of the cell (row, column), both 1-based.
   Rgb at(int row, int column, int x, int y) const {
-    const std::size_t px = (static_cast<std::size_t>(row - 1) * 16 + y) * kRasterStride +
-                           (static_cast<std::size_t>(column - 1) * 9 + x) * 4;
+    const std::size_t px =
+        (static_cast<std::size_t>(row - 1) * 16 + static_cast<std::size_t>(y)) * kRasterStride +
+        (static_cast<std::size_t>(column - 1) * 9 + static_cast<std::size_t>(x)) * 4;
     return {pixels[px], pixels[px + 1], pixels[px + 2]};
   }
   // Whether every pixel of the cell has this colour.

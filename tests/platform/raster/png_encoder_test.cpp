@@ -26,11 +26,11 @@ TEST(PngChecks, KnownValues) {
 // Images that reach the encoder's paths: single pixels, long runs (matches of 258 at distance
 // 3 and of a whole row), noise (literals only), and repeats further than the 32 KB window.
 std::vector<std::uint8_t> image(const std::string& kind, int width, int height) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
   std::mt19937 random(7);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y * width + x)) * 4];
       if (kind == "noise") {
         for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(random());
       } else if (kind == "stripes") {
@@ -57,7 +57,8 @@ TEST(PngEncoder, AnIndependentDecoderReadsBackEveryPixel) {
     const std::vector<std::uint8_t> rgba = image(c.kind, c.width, c.height);
     const std::vector<std::uint8_t> png = encodePng(rgba.data(), c.width, c.height);
     const auto file = dir / "image.png";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     const testing::DecodedPng decoded = testing::decodePng(file);
     SCOPED_TRACE(c.kind + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
     ASSERT_EQ(decoded.error, "");
