@@ -28,7 +28,9 @@ struct Wav {
 
 Wav readWav(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string b = read.str();
   Wav w;
   w.fileSize = b.size();
   if (b.size() < 44) return w;

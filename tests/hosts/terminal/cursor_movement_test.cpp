@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,10 @@ TEST(CursorMovement, EntriesOfThisSystem) {
   auto systemEntry = [](const std::string& name) {
     for (const std::string& folder : terminfoFolders()) {
       std::ifstream in(folder + "/" + name.substr(0, 1) + "/" + name, std::ios::binary);
-      if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+      if (!in) continue;
+      std::ostringstream entry;
+      entry << in.rdbuf();
+      return entry.str();
     }
     return std::string();
   };
