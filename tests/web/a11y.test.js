@@ -249,7 +249,7 @@ test('Contrast colours paint the marks as kalbosh-headless --contrast-colours do
 test('axe-core finds nothing serious on the title, in a game and on the final page', async () => {
   const { page, errors } = await openSite();
   const axe = path.join(__dirname, 'node_modules/axe-core/axe.min.js');
-  await page.addScriptTag({ path: axe });
+  await page.evaluate(fs.readFileSync(axe, 'utf8'));  // from outside: the page's policy takes no inline script
   async function audit(where) {
     const result = await page.evaluate(() => window.axe.run(document));
     const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');

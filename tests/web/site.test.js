@@ -4,7 +4,9 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { clock, siteAndBrowser, runHeadless, waitForPage } = require('./support');
+const fs = require('node:fs');
+const path = require('node:path');
+const { clock, siteDir, siteAndBrowser, openForTests, runHeadless, waitForPage } = require('./support');
 
 const env = siteAndBrowser();
 
@@ -114,21 +116,28 @@ test('the mute button is remembered by the browser and leaves the keys to the ga
   await page.close();
 });
 
-test('the hooks only the tests use are in the page only when it is opened for tests', async () => {
-  for (const [query, present] of [['', false], ['&test', true]]) {
+// The shipped site holds only what players load; the tests' hooks come from the tests' side, and
+// no address of the shipped page (?test among them) loads anything of them.
+test('the hooks only the tests use are in the page only when the tests put them there', async () => {
+  const shipped = fs.readdirSync(siteDir);
+  for (const file of fs.readdirSync(path.join(__dirname, 'hooks')))
+    assert.ok(!shipped.some((name) => name.startsWith(path.basename(file, '.js'))), `${file} in the shipped site`);
+  for (const [query, injected] of [['', false], ['&test', false], ['', true]]) {
     const page = await env.browser.newPage();
     env.site.asked.length = 0;
-    await page.goto(`${env.site.url}?clock=${clock}${query}`);
+    const url = `${env.site.url}?clock=${clock}${query}`;
+    if (injected) await openForTests(page, url);
+    else await page.goto(url);
     await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
     await page.click('#screen');  // the sound starts: its worklet loads
+    await page.waitForFunction(() => document.getElementById('mute').textContent === 'Sound: on', { polling: 50 });
     const deadline = Date.now() + 10000;
-    while (!env.site.asked.includes('/kalbosh-speaker.js') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    while (!env.site.asked.some((name) => name.startsWith('/kalbosh-speaker')) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     await new Promise((r) => setTimeout(r, 300));  // the capture's module follows the speaker's
-    const asked = env.site.asked.slice();
-    assert.strictEqual(await page.evaluate(() => typeof window.kalbosh.captureSound), present ? 'function' : 'undefined');
+    const asked = env.site.asked.filter((name) => name.startsWith('/test-hooks/'));
+    assert.strictEqual(await page.evaluate(() => typeof window.kalbosh.captureSound), injected ? 'function' : 'undefined', `"${query}"`);
     assert.strictEqual(await page.evaluate(() => typeof window.kalbosh.state), 'function');
-    for (const file of ['/kalbosh-test-hooks.js', '/kalbosh-speaker-capture.js'])
-      assert.strictEqual(asked.includes(file), present, `${file} ${present ? 'not ' : ''}asked for with "${query}"`);
+    assert.deepStrictEqual(asked, injected ? ['/test-hooks/kalbosh-speaker-capture.js'] : [], `"${query}"`);
     await page.close();
   }
 });

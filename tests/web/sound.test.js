@@ -11,7 +11,7 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { clock, siteAndBrowser, runHeadless, runHeadlessWriting, readWav, waitForPage } = require('./support');
+const { clock, siteAndBrowser, openForTests, runHeadless, runHeadlessWriting, readWav, waitForPage } = require('./support');
 
 const env = siteAndBrowser();
 
@@ -47,7 +47,7 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
   const page = await env.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(`${env.site.url}?test&clock=${clock}&firsttone=${expected.firstToneAt}`);
+  await openForTests(page, `${env.site.url}?clock=${clock}&firsttone=${expected.firstToneAt}`);
   await page.click('#screen');  // a gesture that is no key: the sound starts
   await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
   await page.keyboard.press('Enter');
@@ -63,7 +63,7 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
 
 test('while the mute button is off the program hands no sound to the worklet', async () => {
   const page = await env.browser.newPage();
-  await page.goto(`${env.site.url}?test&clock=${clock}`);
+  await openForTests(page, `${env.site.url}?clock=${clock}`);
   await page.click('#mute');
   let script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\n`;
   await page.keyboard.press('Enter');
@@ -128,7 +128,7 @@ function firstDifference(got, want) {
 async function openForSound(page, firstToneAt) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(`${env.site.url}?test&clock=${clock}&firsttone=${firstToneAt}`);
+  await openForTests(page, `${env.site.url}?clock=${clock}&firsttone=${firstToneAt}`);
   await page.click('#screen');
   await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
   return errors;

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const repo = path.resolve(__dirname, '../..');
@@ -14,6 +15,8 @@ const siteDir = process.env.KALBOSH_SITE_DIR || path.join(repo, 'build-web/site'
 const headlessBin = process.env.KALBOSH_HEADLESS_BIN || path.join(repo, 'build/hosts/headless/kalbosh-headless');
 const factsBin = process.env.KALBOSH_WEB_TEST_FACTS || path.join(repo, 'build/tests/web_test_facts');
 const pictureDir = process.env.KALBOSH_PICTURE_DIR || path.join(repo, 'build/share/kalbosh');
+const hooksDir = path.join(__dirname, 'hooks');
+const hooksSource = fs.readFileSync(path.join(hooksDir, 'kalbosh-test-hooks.js'), 'utf8');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
                 '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
@@ -21,7 +24,8 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // Serves the site as any static server would; resolves to its address, the paths asked for, and
 // a set of paths to refuse (as a server that blocks them would). `replaced` maps a file's name
 // ('sw.js') to the text served instead of it, and may change while the site is served.
-function serveSite(replaced = new Map()) {
+// `compress`: gzip where the browser takes it, as most static hosts do (for the bench).
+function serveSite(replaced = new Map(), { compress = false } = {}) {
   const asked = [], refused = new Set();
   const sockets = new Set();
   const server = http.createServer((req, res) => {
@@ -32,12 +36,20 @@ function serveSite(replaced = new Map()) {
       res.end(replaced.get(name.slice(1)));
       return;
     }
-    const file = path.join(siteDir, name === '/' ? 'index.html' : name);
-    if (refused.has(name) || !file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    // The tests' own files beside the site, at a path of their own: the site holds none of them.
+    const [dir, rest] = name.startsWith('/test-hooks/') ? [hooksDir, name.slice('/test-hooks'.length)] : [siteDir, name];
+    const file = path.join(dir, rest === '/' ? 'index.html' : rest);
+    if (refused.has(name) || !file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    if (compress && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
+      res.end(zlib.gzipSync(fs.readFileSync(file)));
+      return;
+    }
+    res.writeHead(200, headers);
     fs.createReadStream(file).pipe(res);
   });
   server.on('connection', (socket) => {
@@ -73,12 +85,49 @@ async function launchBrowser(extraArgs = []) {
                 `--user-data-dir=${profile}`, ...extraArgs];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, ignoreDefaultArgs: ['--headless=new'] });
+  // Every page of the browser, in any of its contexts, is watched for reports of the page's
+  // Content-Security-Policy; closing the browser fails on any.
+  const violations = [];
+  const watched = (make) => async (...a) => {
+    const page = await make(...a);
+    await watchPolicy(page, violations);
+    return page;
+  };
+  browser.newPage = watched(browser.newPage.bind(browser));
+  const createContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...a) => {
+    const context = await createContext(...a);
+    context.newPage = watched(context.newPage.bind(context));
+    return context;
+  };
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
     fs.rmSync(profile, { recursive: true, force: true });
+    if (violations.length) throw new Error(`Content-Security-Policy violations:\n${violations.join('\n')}`);
   };
+  browser.policyViolations = violations;
   return browser;
+}
+
+// The page's reports of its Content-Security-Policy, as events in the page and as the browser's
+// console lines, go to `violations`.
+async function watchPolicy(page, violations) {
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      console.error(`Content-Security-Policy violation: ${e.violatedDirective} blocked ${e.blockedURI || 'inline'} (${e.sourceFile}:${e.lineNumber})`);
+    });
+  });
+  page.on('console', (m) => {
+    if (/Content.Security.Policy/i.test(m.text())) violations.push(`${page.url()}: ${m.text()}`);
+  });
+}
+
+// Opens `url` in `page` with the tests' hooks (hooks/kalbosh-test-hooks.js) put in before the
+// page's own scripts.
+async function openForTests(page, url, options) {
+  await page.evaluateOnNewDocument(hooksSource);
+  return page.goto(url, options);
 }
 
 // Runs a headless script natively; returns the blocks it printed: {screen, attrs, palette}.
@@ -145,8 +194,7 @@ const glyphs = facts.glyphs;
 // The time of day every test holds, on both sides (the headless `clock`, the page's ?clock=).
 const clock = '12:00:00.50';
 
-// A page state from window.kalbosh.state() in the form kalbosh-headless prints. It runs in node
-// and, from its source, in the page.
+// A page state from window.kalbosh.state() in the form kalbosh-headless prints.
 function asHeadless(state, glyphs) {
   const screen = [], attrs = [];
   for (let r = 0; r < 25; ++r) {
@@ -163,28 +211,29 @@ function asHeadless(state, glyphs) {
 
 // Waits until the page shows what kalbosh-headless printed; on a timeout reports the last
 // difference. Without `palette` in `expected` the palette is not compared (a flickering prompt).
+// The page's state is compared here, not in the page, whose policy allows no code made from text.
 async function waitForPage(page, expected, timeout = 30000) {
   const withPalette = expected.palette !== undefined;
   const want = JSON.stringify({ screen: expected.screen, attrs: expected.attrs, palette: withPalette ? expected.palette : null });
-  try {
-    await page.waitForFunction((want, glyphs, source, withPalette) => {
-      const s = window.kalbosh && window.kalbosh.state();
-      if (!s) return false;
-      const asHeadless = new Function(`return ${source}`)();
-      const got = asHeadless(s, glyphs);
-      if (!withPalette) got.palette = null;
-      return JSON.stringify(got) === want;
-    }, { timeout, polling: 50 }, want, glyphs, asHeadless.toString(), withPalette);
-  } catch (e) {
-    const got = asHeadless(await page.evaluate(() => window.kalbosh.state()), glyphs);
-    const diff = [];
-    for (let r = 0; r < 25; ++r) {
-      if (got.screen[r] !== expected.screen[r]) diff.push(`screen ${r + 1}: got  ${got.screen[r]}\n           want ${expected.screen[r]}`);
-      if (got.attrs[r] !== expected.attrs[r]) diff.push(`attrs ${r + 1}: got  ${got.attrs[r]}\n          want ${expected.attrs[r]}`);
+  const deadline = Date.now() + timeout;
+  let got = null;
+  for (;;) {
+    const state = await page.evaluate(() => window.kalbosh && window.kalbosh.state());
+    if (state) {
+      got = asHeadless(state, glyphs);
+      if (JSON.stringify({ ...got, palette: withPalette ? got.palette : null }) === want) return;
     }
-    if (withPalette && JSON.stringify(got.palette) !== JSON.stringify(expected.palette)) diff.push(`palette: got ${got.palette} want ${expected.palette}`);
-    throw new Error(`the page never showed the expected state:\n${diff.join('\n')}`);
+    if (Date.now() > deadline) break;
+    await new Promise((r) => setTimeout(r, 50));
   }
+  const diff = [];
+  if (!got) throw new Error('the page never showed a frame');
+  for (let r = 0; r < 25; ++r) {
+    if (got.screen[r] !== expected.screen[r]) diff.push(`screen ${r + 1}: got  ${got.screen[r]}\n           want ${expected.screen[r]}`);
+    if (got.attrs[r] !== expected.attrs[r]) diff.push(`attrs ${r + 1}: got  ${got.attrs[r]}\n          want ${expected.attrs[r]}`);
+  }
+  if (withPalette && JSON.stringify(got.palette) !== JSON.stringify(expected.palette)) diff.push(`palette: got ${got.palette} want ${expected.palette}`);
+  throw new Error(`the page never showed the expected state:\n${diff.join('\n')}`);
 }
 
 // The site served and one browser started for the tests of a file, and both ended after them.
@@ -202,4 +251,4 @@ function siteAndBrowser(browserArgs = []) {
   return env;
 }
 
-module.exports = { clock, facts, siteAndBrowser, serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };
+module.exports = { clock, facts, siteDir, siteAndBrowser, serveSite, launchBrowser, openForTests, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };

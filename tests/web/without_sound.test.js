@@ -6,7 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { clock, siteAndBrowser, runHeadless, waitForPage } = require('./support');
+const { clock, siteAndBrowser, openForTests, runHeadless, waitForPage } = require('./support');
 
 const host = 'kalbosh.test';  // resolved to 127.0.0.1 by the browser only
 const env = siteAndBrowser([`--host-resolver-rules=MAP ${host} 127.0.0.1`]);
@@ -53,7 +53,7 @@ for (const [name, how] of cases) {
 
 test('keys pressed after the program has ended are not kept', async () => {
   const page = await env.browser.newPage();
-  await page.goto(`${env.site.url}?test&clock=${clock}`);
+  await openForTests(page, `${env.site.url}?clock=${clock}`);
   await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.kalbosh.state().ended, { polling: 50 });

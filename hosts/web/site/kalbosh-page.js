@@ -1,8 +1,8 @@
 // The page around the program: the page's pixels, the keys, the page's clock, the end of a run,
 // and window.kalbosh.state(). The program calls it as Module.page, through the host calls of
 // hosts/web/page_bridge.js; the sound is kalbosh-audio.js; the screen shown, the on-screen
-// keyboard and full screen are screen-view.js, keyboard.js and controls.js. With ?test in the
-// address the hooks only the tests use (kalbosh-test-hooks.js) are loaded before the program.
+// keyboard and full screen are screen-view.js, keyboard.js and controls.js. The tests add hooks
+// of their own from outside (tests/web/hooks): the site holds nothing of them.
 'use strict';
 
 (function () {
@@ -313,7 +313,5 @@
       document.body.appendChild(script);
     });
   }
-  (params.has('test') ? load('kalbosh-test-hooks.js') : Promise.resolve())
-    .then(() => load('kalbosh.js'))
-    .catch((e) => console.error(`Kalbosh: ${e.message}`));
+  load('kalbosh.js').catch((e) => console.error(`Kalbosh: ${e.message}`));
 })();

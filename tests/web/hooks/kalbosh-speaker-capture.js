@@ -1,5 +1,6 @@
 // For the tests: the speaker that also keeps what it plays from the first sound on (at most two
-// minutes) and counts the times it ran out of samples while the sound was meant to go on.
+// minutes), counts the times it ran out of samples while the sound was meant to go on, and the
+// samples that came for frames already played (their sound is lost).
 'use strict';
 
 class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
@@ -7,6 +8,7 @@ class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
     super();
     this.underruns = 0;
     this.dry = false;
+    this.late = 0;
     this.capture = null;  // {samples, started}
   }
 
@@ -14,9 +16,10 @@ class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
     if (m.type === 'capture') {
       this.capture = { samples: [], started: false };
     } else if (m.type === 'report') {
-      this.port.postMessage({ type: 'report', underruns: this.underruns,
+      this.port.postMessage({ type: 'report', underruns: this.underruns, late: this.late,
                               captured: this.capture ? Int16Array.from(this.capture.samples) : null });
     } else {
+      if (m.type === 'play' && m.start < currentFrame) this.late += Math.min(currentFrame - m.start, m.samples.length);
       super.message(m);
     }
   }
