@@ -2,6 +2,8 @@
 // rasteriser in WASM, a session with tones for the audio worklet's underruns, and the CPU and
 // wake-ups of the whole renderer and of the audio process in a silent guess field.
 // Figures, never assertions.   node bench/web/web_bench.js   (after building build-web)
+// KALBOSH_BENCH_PART=lighthouse gives Lighthouse's scores alone, mobile and desktop (its npm
+// package is pinned in bench/web/package.json, installed by the bench when missing);
 // KALBOSH_BENCH_PART=processes measures the processes alone (KALBOSH_SITE_DIR: of any site);
 // KALBOSH_BENCH_PART=audio adds the audio's wakes from a rest; KALBOSH_BENCH_PART=page gives the
 // page's figures alone (size, a slow first visit, tap to screen).
@@ -10,7 +12,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { serveSite, launchBrowser } = require('../../tests/web/support');
+const { serveSite, launchBrowser, openForTests } = require('../../tests/web/support');
 
 const site = process.env.KALBOSH_SITE_DIR || path.resolve(__dirname, '../../build-web/site');
 const seconds = Number(process.env.KALBOSH_BENCH_SECONDS || 10);
@@ -104,7 +106,7 @@ async function quietField(server) {
 async function wakes(server) {
   const own = await launchBrowser();
   const page = await own.newPage();
-  await page.goto(`${server.url}?test`, { waitUntil: 'load' });
+  await openForTests(page, server.url, { waitUntil: 'load' });
   await page.click('#screen');
   await page.keyboard.press('Enter');
   const ms = [], spare = [];
@@ -210,7 +212,44 @@ async function pageFigures(browser, server) {
   await context.close();
 }
 
+// Lighthouse's four scores and its layout shift and timings, as a phone (its default: a mid-range
+// phone on a slow 4G, simulated) and as a desktop, each the median run of three by performance.
+async function lighthouseFigures(server) {
+  const here = __dirname;
+  if (!fs.existsSync(path.join(here, 'node_modules/.package-lock.json')))
+    require('node:child_process').execFileSync('npm', ['ci', '--no-audit', '--no-fund'], { cwd: here, stdio: 'inherit' });
+  const { default: lighthouse } = await import(path.join(here, 'node_modules/lighthouse/core/index.js'));
+  const { default: desktop } = await import(path.join(here, 'node_modules/lighthouse/core/config/desktop-config.js'));
+  const browser = await launchBrowser();
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  for (const [name, config] of [['mobile', undefined], ['desktop', desktop]]) {
+    const runs = [];
+    for (let i = 0; i < 3; ++i) {
+      const { lhr } = await lighthouse(server.url, { port, output: 'json', logLevel: 'error' }, config);
+      runs.push(lhr);
+    }
+    runs.sort((a, b) => a.categories.performance.score - b.categories.performance.score);
+    const lhr = runs[1];
+    const score = (c) => Math.round(lhr.categories[c].score * 100);
+    const audit = (a) => lhr.audits[a].displayValue ?? lhr.audits[a].numericValue;
+    const failing = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative' &&
+                                                            a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable');
+    console.log(`Lighthouse ${name}: performance ${score('performance')} (runs ${runs.map((r) => Math.round(r.categories.performance.score * 100)).join(', ')}), ` +
+                `accessibility ${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; ` +
+                `FCP ${audit('first-contentful-paint')}, LCP ${audit('largest-contentful-paint')}, TBT ${audit('total-blocking-time')}, ` +
+                `CLS ${audit('cumulative-layout-shift')}`);
+    if (failing.length) console.log(`  short of full marks: ${failing.map((a) => a.id).join(', ')}`);
+  }
+  await browser.close();
+}
+
 (async () => {
+  if (process.env.KALBOSH_BENCH_PART === 'lighthouse') {
+    const server = await serveSite(new Map(), { compress: true });
+    await lighthouseFigures(server);
+    server.close();
+    return;
+  }
   if (process.env.KALBOSH_BENCH_PART === 'page') {  // the page's figures alone
     siteSize();
     const server = await serveSite();
@@ -293,7 +332,7 @@ async function pageFigures(browser, server) {
   // A session of scored rows, one after another, with the sound on: the worklet counts the times
   // it ran out of samples while the sound was meant to go on.
   const session = await browser.newPage();
-  await session.goto(`${server.url}?test`, { waitUntil: 'load' });
+  await openForTests(session, server.url, { waitUntil: 'load' });
   await session.click('#screen');
   await session.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50 });
   const before = await session.metrics();
