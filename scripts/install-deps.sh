@@ -29,7 +29,7 @@ npm=""
 for purpose in "$@"; do
   case $purpose in
     play) wanted+=("${play[@]}"); sound=yes ;;
-    web) wanted+=("${play[@]}" "${web[@]}"); sound=yes ;;
+    web) wanted+=("${play[@]}" "${web[@]}"); sound=yes; npm=yes ;;  # npm: the site's minifier
     package) wanted+=("${package[@]}") ;;
     # The tests build and play everything, the site and the package among them.
     test) wanted+=("${play[@]}" "${web[@]}" "${package[@]}" "${test[@]}"); sound=yes; npm=yes ;;

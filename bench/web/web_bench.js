@@ -156,7 +156,7 @@ function siteSize() {
   for (const name of fs.readdirSync(site)) {
     const size = zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
     all += size;
-    if (around.has(name)) page += size;
+    if (around.has(name.replace(/\.[0-9a-f]{12}\./, '.'))) page += size;  // the site names files by their hash
   }
   console.log(`the site gzipped: ${(all / 1024).toFixed(1)} KB, of which ${(page / 1024).toFixed(1)} KB the page around the ` +
               'screen (keyboard, layout, controls, manifest, icons, worker)');
@@ -267,7 +267,7 @@ async function lighthouseFigures(server) {
     server.close();
     return;
   }
-  const wasm = fs.readFileSync(path.join(site, 'kalbosh.wasm'));
+  const wasm = fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => name.endsWith('.wasm'))));
   console.log(`kalbosh.wasm: ${(wasm.length / 1024).toFixed(0)} KB, gzipped ${(zlib.gzipSync(wasm, { level: 9 }).length / 1024).toFixed(1)} KB`);
   siteSize();
   const server = await serveSite();

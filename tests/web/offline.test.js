@@ -1,19 +1,18 @@
 // The site as an installable app in headless Chromium: its manifest and icons, drawn from the
-// title screen; a service worker that plays a second visit with no network, and whose cache a
-// new build replaces.
+// title screen; a service worker that plays a second visit with no network, and updates that
+// never mix two builds.
 'use strict';
 
 const { test } = require('node:test');
 const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
+const { clock, siteDir, shippedName, serveSite, launchBrowser, runHeadless, runHeadlessWriting, decodePng, waitForPage } = require('./support');
 
-const clock = '12:00:00.50';
 const title = `clock ${clock}\nidle\n`;
 const look = 'screen\nattrs\npalette\n';
-const siteDir = process.env.KALBOSH_SITE_DIR || path.resolve(__dirname, '../../build-web/site');
 
 async function withSite(replaced, body) {
   const site = await serveSite(replaced);
@@ -74,7 +73,7 @@ test('the icons are the title\'s K, drawn from the title screen', () => {
     const sx = x - (side - k.width) / 2 + k.x, sy = y - (side - k.height) / 2 + k.y;
     return sx >= k.x && sx < k.x + k.width && sy >= k.y && sy < k.y + k.height ? at(screen, sx, sy) : blue;
   };
-  const icon = (name) => decodePng(path.join(siteDir, name));
+  const icon = (name) => decodePng(path.join(siteDir, shippedName(name)));
   const big = icon('icon-512.png');
   for (let y = 0; y < 512; ++y)
     for (let x = 0; x < 512; ++x) assert.deepStrictEqual(at(big, x, y), square(x >> 2, y >> 2), `icon-512 at ${x}, ${y}`);
@@ -106,24 +105,137 @@ test('a second visit plays with no network', () => withSite(new Map(), async (si
   await waitForPage(page, runHeadless(`${title}key Enter\nidle\ntype crane\nkey Enter\nidle\n${look}`));
 }));
 
-test('a new build\'s worker replaces the cache of the one before', () => {
-  const built = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
-  const version = /const version = '([^']+)'/.exec(built)[1];
-  const replaced = new Map([['sw.js', built]]);
-  return withSite(replaced, async (site, browser) => {
+// The site of another build: this build's parts assembled from the page's sources with `change`
+// made to them, in a temporary folder (removed by the caller).
+function anotherBuild(change) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-next-build-'));
+  const sources = path.join(dir, 'sources'), webBuild = path.dirname(siteDir);
+  fs.cpSync(path.join(__dirname, '../../hosts/web/site'), sources, { recursive: true });
+  change(sources);
+  execFileSync(process.execPath, [path.join(__dirname, '../../hosts/web/assemble_site.js'), sources,
+                                  path.join(webBuild, 'hosts/web/parts'), path.join(dir, 'site'), path.join(webBuild, 'hosts/web/tools')]);
+  return { dir, site: path.join(dir, 'site') };
+}
+
+const versionOf = (dir) => /version="([^"]+)"|version = '([^']+)'/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8')).slice(1).find(Boolean);
+
+// Every file the page asks for, by name (those its service worker answers too).
+function askedBy(page) {
+  const asked = [];
+  page.on('request', (r) => { if (r.url().startsWith('http')) asked.push(new URL(r.url()).pathname.slice(1) || 'index.html'); });
+  return asked;
+}
+
+const buildCaches = (page) => page.evaluate(() => caches.keys().then((k) => k.filter((n) => n.startsWith('kalbosh-build-')).sort()));
+// Until the registration's newest worker has taken over or been thrown away.
+const settled = (page) => page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => r && r.active && !r.installing && !r.waiting),
+                                               { timeout: 20000, polling: 100 });
+const waitForCaches = (page, want) => page.waitForFunction(
+  (w) => caches.keys().then((k) => JSON.stringify(k.filter((n) => n.startsWith('kalbosh-build-')).sort()) === JSON.stringify(w)),
+  { timeout: 20000, polling: 100 }, [...want].sort());
+
+// Behind a host that lets browsers keep scripts for a year and asks again for the page each time,
+// with a tab of the old build open across the update: the new build's worker takes over with its
+// own files only, the old tab goes on with the old build's (its sound worklet, asked for only
+// now, among them), and the old build's cache goes once no page of it is open.
+test('an update behind long-cached scripts never mixes two builds, and an old tab keeps its own', async () => {
+  const next = anotherBuild((sources) => fs.appendFileSync(path.join(sources, 'kalbosh-speaker.js'), "globalThis.kalboshBuild = 'next';\n"));
+  const serving = { dir: siteDir };
+  const site = await serveSite(new Map(), { caching: true, from: () => serving.dir });
+  const browser = await launchBrowser();
+  try {
+    const [oldFiles, newFiles] = [siteDir, next.site].map((dir) => new Set(fs.readdirSync(dir)));
+    const [oldVersion, newVersion] = [siteDir, next.site].map(versionOf);
+    assert.notStrictEqual(oldVersion, newVersion);
+    const old = await browser.newPage();
+    const oldAsked = askedBy(old);
+    await old.goto(`${site.url}?clock=${clock}`);
+    await waitForPage(old, runHeadless(title + look));
+    await old.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 20000, polling: 100 });
+    await waitForCaches(old, [oldVersion]);
+
+    serving.dir = next.site;  // the new build goes up
+    const fresh = await browser.newPage();
+    const freshAsked = askedBy(fresh);
+    await fresh.goto(`${site.url}?clock=${clock}`);  // from the old build's cache; the worker looks for an update
+    await fresh.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update())).catch(() => {});
+    await waitForCaches(fresh, [oldVersion, newVersion]);  // the new one in, the old one kept for the old tab
+    await settled(fresh);
+    freshAsked.length = 0;
+    await fresh.reload();
+    await waitForPage(fresh, runHeadless(title + look));
+    const outside = freshAsked.filter((name) => !newFiles.has(name));
+    assert.deepStrictEqual(outside, [], 'the reloaded page asks only for the new build\'s files');
+    assert.ok(freshAsked.some((name) => /^kalbosh-page\./.test(name)));
+
+    // The player goes back to the old tab, which starts its sound only now: its worklet is the
+    // old build's, from its cache.
+    await old.bringToFront();
+    const swapped = site.asked.length;
+    await old.click('#screen');
+    await old.keyboard.press('Enter');
+    await old.keyboard.type('crane');
+    await old.keyboard.press('Enter');
+    await waitForPage(old, runHeadless(`${title}key Enter\nidle\ntype crane\nkey Enter\nidle\n${look}`));
+    // Its worklet loaded (a worklet file that does not load leaves the page without sound), not
+    // from the host, which has only the new build: from the old build's cache.
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.strictEqual(await old.$eval('#mute', (b) => b.textContent), 'Sound: on');
+    const oldSpeaker = [...oldFiles].find((f) => f.startsWith('kalbosh-speaker.'));
+    assert.ok(!newFiles.has(oldSpeaker) && !site.asked.slice(swapped).includes(`/${oldSpeaker}`));
+    assert.deepStrictEqual(oldAsked.filter((name) => !oldFiles.has(name)), [], 'the old tab asks only for the old build\'s files');
+    assert.deepStrictEqual(await buildCaches(fresh), [oldVersion, newVersion].sort());
+
+    await old.close();  // no page of the old build is left: its cache goes at the next page's start
+    await fresh.bringToFront();
+    await fresh.reload();
+    await waitForCaches(fresh, [newVersion]);
+    site.close();  // and the new build plays with no network
+    await fresh.reload();
+    await waitForPage(fresh, runHeadless(title + look));
+  } finally {
+    await browser.close();
+    site.close();
+    fs.rmSync(next.dir, { recursive: true, force: true });
+  }
+});
+
+// A host or cache that hands out the old page with the new worker: the new build is not whole,
+// so its worker does not take over and the old build plays on; once the host is right, it does.
+test('a new worker whose files are not all of its build does not take over', async () => {
+  const next = anotherBuild((sources) => fs.appendFileSync(path.join(sources, 'kalbosh-page.js'), "window.kalboshBuild = 'next';\n"));
+  const serving = { dir: siteDir };
+  const replaced = new Map();
+  const site = await serveSite(replaced, { caching: true, from: () => serving.dir });
+  const browser = await launchBrowser();
+  try {
+    const [oldVersion, newVersion] = [siteDir, next.site].map(versionOf);
     const page = await browser.newPage();
     await page.goto(`${site.url}?clock=${clock}`);
-    const caches = () => page.evaluate(() => caches.keys());
-    await page.waitForFunction((v) => caches.keys().then((k) => k.includes(v)), { timeout: 10000, polling: 100 }, version);
-    // The next build: another version, the page changed.
-    const next = `${version}-next`;
-    replaced.set('sw.js', built.replace(version, next));
-    replaced.set('index.html', fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8').replace('<title>Kalbosh</title>', '<title>Kalbosh, next</title>'));
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    await page.waitForFunction((v) => caches.keys().then((k) => k.length === 1 && k[0] === v), { timeout: 10000, polling: 100 }, next);
-    assert.deepStrictEqual(await caches(), [next]);
-    site.close();
+    await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 20000, polling: 100 });
+    await waitForCaches(page, [oldVersion]);
+    serving.dir = next.site;
+    replaced.set('index.html', fs.readFileSync(path.join(siteDir, 'index.html')));  // a stale page in front of the new build
+    // The new worker is fetched and tried, and thrown away.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => new Promise((resolve) => {
+      r.addEventListener('updatefound', () => r.installing.addEventListener('statechange', (e) => { if (e.target.state === 'redundant') resolve(); }));
+      r.update().catch(resolve);
+    })));
+    assert.deepStrictEqual(await buildCaches(page), [oldVersion]);
     await page.reload();
-    assert.strictEqual(await page.title(), 'Kalbosh, next');
-  });
+    await waitForPage(page, runHeadless(title + look));
+    assert.strictEqual(await page.evaluate(() => window.kalboshBuild), undefined, 'the old build plays on');
+    replaced.clear();
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await waitForCaches(page, [oldVersion, newVersion]);
+    await settled(page);
+    await page.reload();
+    await waitForPage(page, runHeadless(title + look));
+    assert.strictEqual(await page.evaluate(() => window.kalboshBuild), 'next');
+    await waitForCaches(page, [newVersion]);
+  } finally {
+    await browser.close();
+    site.close();
+    fs.rmSync(next.dir, { recursive: true, force: true });
+  }
 });

@@ -25,7 +25,9 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // a set of paths to refuse (as a server that blocks them would). `replaced` maps a file's name
 // ('sw.js') to the text served instead of it, and may change while the site is served.
 // `compress`: gzip where the browser takes it, as most static hosts do (for the bench).
-function serveSite(replaced = new Map(), { compress = false } = {}) {
+// `caching`: a year's max-age for every file but the page, which has no-cache (a common setup).
+// `from()`: the folder served, asked at each request (another build may take its place).
+function serveSite(replaced = new Map(), { compress = false, caching = false, from = () => siteDir } = {}) {
   const asked = [], refused = new Set();
   const sockets = new Set();
   const server = http.createServer((req, res) => {
@@ -37,13 +39,14 @@ function serveSite(replaced = new Map(), { compress = false } = {}) {
       return;
     }
     // The tests' own files beside the site, at a path of their own: the site holds none of them.
-    const [dir, rest] = name.startsWith('/test-hooks/') ? [hooksDir, name.slice('/test-hooks'.length)] : [siteDir, name];
+    const [dir, rest] = name.startsWith('/test-hooks/') ? [hooksDir, name.slice('/test-hooks'.length)] : [from(), name];
     const file = path.join(dir, rest === '/' ? 'index.html' : rest);
     if (refused.has(name) || !file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
       return;
     }
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    if (caching) headers['Cache-Control'] = path.extname(file) === '.html' ? 'no-cache' : 'public, max-age=31536000';
     if (compress && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
       res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
       res.end(zlib.gzipSync(fs.readFileSync(file)));
@@ -128,6 +131,14 @@ async function watchPolicy(page, violations) {
 async function openForTests(page, url, options) {
   await page.evaluateOnNewDocument(hooksSource);
   return page.goto(url, options);
+}
+
+// The name the site gives a file of its sources: name.HASH.ext, the hash of its contents.
+function shippedName(name) {
+  const ext = path.extname(name), base = path.basename(name, ext);
+  const found = fs.readdirSync(siteDir).filter((f) => new RegExp(`^${base}\\.[0-9a-f]{12}\\${ext}$`).test(f));
+  if (found.length !== 1) throw new Error(`the site holds ${found.length} files named for ${name}`);
+  return found[0];
 }
 
 // Runs a headless script natively; returns the blocks it printed: {screen, attrs, palette}.
@@ -251,4 +262,4 @@ function siteAndBrowser(browserArgs = []) {
   return env;
 }
 
-module.exports = { clock, facts, siteDir, siteAndBrowser, serveSite, launchBrowser, openForTests, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };
+module.exports = { clock, facts, siteDir, shippedName, siteAndBrowser, serveSite, launchBrowser, openForTests, runHeadless, runHeadlessWriting, decodePng, readWav, waitForPage };

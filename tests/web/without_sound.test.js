@@ -6,7 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { clock, siteAndBrowser, openForTests, runHeadless, waitForPage } = require('./support');
+const { clock, siteAndBrowser, shippedName, openForTests, runHeadless, waitForPage } = require('./support');
 
 const host = 'kalbosh.test';  // resolved to 127.0.0.1 by the browser only
 const env = siteAndBrowser([`--host-resolver-rules=MAP ${host} 127.0.0.1`]);
@@ -16,7 +16,7 @@ const cases = [
   ['a browser without AudioContext', { before: () => { delete window.AudioContext; delete window.webkitAudioContext; } }],
   ['an AudioContext that cannot be made',
    { before: () => { window.AudioContext = function () { throw new Error('no audio device'); }; } }],
-  ['the worklet file refused', { refuse: '/kalbosh-speaker.js' }],
+  ['the worklet file refused', { refuse: () => `/${shippedName('kalbosh-speaker.js')}` }],
 ];
 
 for (const [name, how] of cases) {
@@ -27,7 +27,7 @@ for (const [name, how] of cases) {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e));
     if (how.before) await page.evaluateOnNewDocument(how.before);
-    if (how.refuse) env.site.refused.add(how.refuse);
+    if (how.refuse) env.site.refused.add(how.refuse());
     try {
       const url = how.host ? `http://${how.host}:${env.site.port}/` : env.site.url;
       await page.goto(`${url}?clock=${clock}`);

@@ -303,15 +303,4 @@
     },
   };
   window.kalbosh = { state: () => page.state() };
-
-  function load(src) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`${src} did not load`));
-      document.body.appendChild(script);
-    });
-  }
-  load('kalbosh.js').catch((e) => console.error(`Kalbosh: ${e.message}`));
 })();

@@ -19,9 +19,18 @@ class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
       this.port.postMessage({ type: 'report', underruns: this.underruns, late: this.late,
                               captured: this.capture ? Int16Array.from(this.capture.samples) : null });
     } else {
-      if (m.type === 'play' && m.start < currentFrame) this.late += Math.min(currentFrame - m.start, m.samples.length);
       super.message(m);
     }
+  }
+
+  // A block's frames that had played before it came are lost: counted as its first quantum plays.
+  process(inputs, outputs) {
+    for (const b of this.blocks) {
+      if (b.seen) continue;
+      b.seen = true;
+      if (b.start < currentFrame) this.late += Math.min(currentFrame - b.start, b.samples.length);
+    }
+    return super.process(inputs, outputs);
   }
 
   played(from, samples) {
