@@ -118,9 +118,9 @@ TEST_F(InstallDeps, OnAnEmptySystemTheSiteAddsEmscriptenAndItsHelpers) {
   const std::vector<std::string> packages = installed(apt({"all", "libasound2"}, "web"));
   const std::set<std::string> set(packages.begin(), packages.end());
   for (const char* p :
-       {"cmake", "ninja-build", "g++", "libasound2t64", "emscripten", "node-acorn", "python3"})
+       {"cmake", "ninja-build", "g++", "libasound2t64", "emscripten", "node-acorn", "python3", "npm"})
     EXPECT_TRUE(set.count(p)) << p;
-  for (const char* p : {"libgtest-dev", "chromium", "tmux", "lintian", "npm", "dpkg-dev"})
+  for (const char* p : {"libgtest-dev", "chromium", "tmux", "lintian", "dpkg-dev"})
     EXPECT_FALSE(set.count(p)) << p;
 }
 

@@ -160,13 +160,13 @@ test('an update behind long-cached scripts never mixes two builds, and an old ta
     await fresh.goto(`${site.url}?clock=${clock}`);  // from the old build's cache; the worker looks for an update
     await fresh.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update())).catch(() => {});
     await waitForCaches(fresh, [oldVersion, newVersion]);  // the new one in, the old one kept for the old tab
-    await settled(fresh);
+    // The new worker takes over at once, or once the old one has no work left: either way a page
+    // loads one build's files.
     freshAsked.length = 0;
     await fresh.reload();
     await waitForPage(fresh, runHeadless(title + look));
-    const outside = freshAsked.filter((name) => !newFiles.has(name));
-    assert.deepStrictEqual(outside, [], 'the reloaded page asks only for the new build\'s files');
-    assert.ok(freshAsked.some((name) => /^kalbosh-page\./.test(name)));
+    const oneBuild = (asked) => asked.length > 0 && [oldFiles, newFiles].some((files) => asked.every((name) => files.has(name)));
+    assert.ok(oneBuild(freshAsked), `the page asks for files of one build: ${freshAsked}`);
 
     // The player goes back to the old tab, which starts its sound only now: its worklet is the
     // old build's, from its cache.
@@ -186,13 +186,19 @@ test('an update behind long-cached scripts never mixes two builds, and an old ta
     assert.deepStrictEqual(oldAsked.filter((name) => !oldFiles.has(name)), [], 'the old tab asks only for the old build\'s files');
     assert.deepStrictEqual(await buildCaches(fresh), [oldVersion, newVersion].sort());
 
-    await old.close();  // no page of the old build is left: its cache goes at the next page's start
-    await fresh.bringToFront();
-    await fresh.reload();
-    await waitForCaches(fresh, [newVersion]);
+    // No page of the old build is left: the new build's worker runs, the next page is of its
+    // build alone, and the old build's cache goes.
+    await old.close();
+    await fresh.close();
+    const last = await browser.newPage();
+    const lastAsked = askedBy(last);
+    await last.goto(`${site.url}?clock=${clock}`);
+    await waitForPage(last, runHeadless(title + look));
+    await waitForCaches(last, [newVersion]);
+    assert.deepStrictEqual(lastAsked.filter((name) => !newFiles.has(name)), [], 'the page asks only for the new build\'s files');
     site.close();  // and the new build plays with no network
-    await fresh.reload();
-    await waitForPage(fresh, runHeadless(title + look));
+    await last.reload();
+    await waitForPage(last, runHeadless(title + look));
   } finally {
     await browser.close();
     site.close();
