@@ -78,7 +78,8 @@ WindowScreen::~WindowScreen() {
   if (page_) SDL_DestroyTexture(page_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video is left up to the exit: quitting it unloads the libraries it loaded, and their
+  // last allocations would be left to no one.
 }
 
 void WindowScreen::show(const ScreenView& view) {

@@ -26,6 +26,8 @@ using testing::Started;
 using testing::XServer;
 
 constexpr const char* kHeldClock = "12:00:00.50";
+// What SDL's libraries leave at the exit, for the sanitizer builds.
+constexpr const char* kLeaks = "suppressions=" KALBOSH_SDL_LEAKS ":print_suppressions=0";
 
 bool exitedWith(const std::optional<int>& status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -87,7 +89,8 @@ class WindowProgram : public ::testing::Test {
     return {{"DISPLAY", x.display()},
             {"WAYLAND_DISPLAY", ""},
             {"SDL_VIDEODRIVER", ""},
-            {"SDL_AUDIODRIVER", "dummy"}};
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"LSAN_OPTIONS", kLeaks}};
   }
   std::string errors() const { return testing::readFile(dir_ / "errors.txt"); }
 
@@ -197,6 +200,7 @@ TEST_P(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne) {
   testing::TempDir dir;
   std::vector<std::pair<std::string, std::string>> environment = GetParam().environment;
   environment.emplace_back("SDL_VIDEODRIVER", "");
+  environment.emplace_back("LSAN_OPTIONS", kLeaks);
   Started program(KALBOSH_PICTURE_DIR, {KALBOSH_WINDOW_BIN}, environment, dir / "errors.txt");
   EXPECT_TRUE(exitedWith(program.status(), 1));
   const std::string errors = testing::readFile(dir / "errors.txt");
@@ -208,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(
     Displays, WindowWithoutDisplay,
     ::testing::Values(NoDisplay{"none named", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
                       NoDisplay{"no server there", {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", ""}}}));
+
+}  // namespace
+}  // namespace kalbosh
+
+namespace kalbosh {
+namespace {
+
+// Only the window links SDL: the terminal programs run where SDL is absent.
+TEST(WindowLinks, SdlIsTheWindowsAloneAmongThePrograms) {
+  auto needs = [](const char* program) {
+    return testing::runIn(".", std::string("readelf -d ") + testing::quoted(program) + " | grep NEEDED").out;
+  };
+  EXPECT_NE(needs(KALBOSH_WINDOW_BIN).find("libSDL2"), std::string::npos) << "the window's own";
+  for (const char* program : {KALBOSH_TERMINAL_BIN, KALBOSH_HEADLESS_BIN, KALBOSH_PICTURE_BIN})
+    EXPECT_EQ(needs(program).find("SDL"), std::string::npos) << program;
+}
 
 }  // namespace
 }  // namespace kalbosh

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 using testing::Sounding;
 
 constexpr const char* kHeldClock = "12:00:00.50";
+// What SDL's libraries leave at the exit, for the sanitizer builds.
+constexpr const char* kLeaks = "suppressions=" KALBOSH_SDL_LEAKS ":print_suppressions=0";
 // Within a few milliseconds: the recording's samples come from the same synthesiser, and only
 // its mapping of machine time to the device may have moved in a busy moment.
 constexpr double kOnsetSamples = 0.005 * testing::kRate;
@@ -57,7 +59,8 @@ TEST(WindowSound, TheScoredRowsTonesAreTheHeadlessRunnersFromTheFirstOn) {
                             {"WAYLAND_DISPLAY", ""},
                             {"SDL_VIDEODRIVER", ""},
                             {"SDL_AUDIODRIVER", "disk"},
-                            {"SDL_DISKAUDIOFILE", (dir / "window.raw").string()}},
+                            {"SDL_DISKAUDIOFILE", (dir / "window.raw").string()},
+                            {"LSAN_OPTIONS", kLeaks}},
                            dir / "errors.txt");
   const std::string window = testing::kalboshWindow(x);
   ASSERT_FALSE(window.empty()) << "no window: " << testing::readFile(dir / "errors.txt");
