@@ -29,6 +29,7 @@ constexpr const char* kLeaks = "suppressions=" KALBOSH_SDL_LEAKS ":print_suppres
 // Within a few milliseconds: the recording's samples come from the same synthesiser, and only
 // its mapping of machine time to the device may have moved in a busy moment.
 constexpr double kOnsetSamples = 0.005 * testing::kRate;
+constexpr std::size_t kHalfSecond = 24000;  // samples
 
 std::vector<std::int16_t> wavSamples(const fs::path& wav) {
   std::vector<std::int16_t> s = testing::rawSamples(wav);
@@ -76,7 +77,7 @@ TEST(WindowSound, TheScoredRowsTonesAreTheHeadlessRunnersFromTheFirstOn) {
       [&] {
         heard = testing::rawSamples(dir / "window.raw");
         const std::vector<Sounding> found = testing::soundings(heard);
-        return found.size() >= tones.size() && heard.size() > found.back().last + testing::kRate / 2;
+        return found.size() >= tones.size() && heard.size() > found.back().last + kHalfSecond;
       },
       testing::kWindowPatience, std::chrono::milliseconds(200));
   ASSERT_TRUE(testing::sendKeys(x, window, "key Escape"));
