@@ -19,6 +19,8 @@
 #include "platform/command_line/command_line.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
+#include "platform/record/kept_record.h"
+#include "platform/record/record_options.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
@@ -31,6 +33,7 @@ struct Choices {
   std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
   kalbosh::ScreenOptions screen;
   kalbosh::ComfortOptions comfort;
+  kalbosh::RecordChoices record;
   bool help = false;
   bool version = false;
 };
@@ -46,7 +49,7 @@ std::optional<std::string> chooseSound(Choices& choices, const std::string& name
 // The options, in the order --help lists them: a new one is an entry here and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
   auto none = std::optional<std::string>();
-  return {
+  std::vector<kalbosh::CommandLineOption> options{
       {"--pictures", "DIR", "read the pictures from DIR only",
        [&choices, none](const std::string& dir) -> std::optional<std::string> {
          if (dir.empty()) return "needs a folder";
@@ -94,6 +97,34 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
          return none;
        }},
   };
+  // The record's, before --help and --version.
+  const std::vector<kalbosh::CommandLineOption> record = kalbosh::recordOptions(choices.record);
+  options.insert(options.end() - 2, record.begin(), record.end());
+  return options;
+}
+
+kalbosh::SummaryStyle summaryStyle(const Choices& choices) {
+  kalbosh::SummaryStyle style;
+  style.colours =
+      choices.comfort.contrastColours ? kalbosh::ShareColours::contrast : kalbosh::ShareColours::pc;
+  style.program = "kalbosh-window";
+  return style;
+}
+
+// The window's title: the name, and the record's figures while it is kept.
+std::string titleOf(const kalbosh::PlayerRecord& record) {
+  const std::string figures = kalbosh::recordFiguresLine(record);
+  return figures.empty() ? "Kalbosh" : "Kalbosh: " + figures;
+}
+
+// The sitting's end: the record written (a game left after a scored row, or in a window
+// closed, counts as lost), what went wrong with it on stderr, and after a sitting that counted
+// a game the record on standard output, for a player who started the window from a terminal.
+void endSitting(kalbosh::KeptRecord& record, const kalbosh::SummaryStyle& style) {
+  record.finish();
+  for (const std::string& m : record.messages()) std::fprintf(stderr, "kalbosh-window: %s\n", m.c_str());
+  if (record.counted()) std::fputs(kalbosh::recordSummary(*record.record(), style).c_str(), stdout);
+  std::fflush(nullptr);
 }
 
 // The folder the pictures are read from: --pictures, else the current directory or the one
@@ -174,6 +205,11 @@ int main(int argc, char** argv) {
     printHelp(options, choices, *kalbosh::openWindowSound(choices.sound));
     return 0;
   }
+  if (const auto problem = kalbosh::recordChoicesProblem(choices.record)) return usage(*problem);
+  if (choices.record.print) return kalbosh::printRecord("kalbosh-window", summaryStyle(choices));
+  const std::optional<std::uint32_t> challenge = kalbosh::challengeOf(choices.record, "kalbosh-window");
+  kalbosh::KeptRecord record(kalbosh::keptRecordPath(choices.record, "kalbosh-window"));
+  const kalbosh::SummaryStyle style = summaryStyle(choices);
 
   // The sound is opened once the window is, and outlives it: the window goes at the end, and
   // the last tone plays out.
@@ -186,23 +222,31 @@ int main(int argc, char** argv) {
         screen,
         [&sound](kalbosh::Cycles machine, kalbosh::Nanoseconds real) { sound->syncClock(machine, real); },
         choices.comfort);
-    kalbosh::TextConsole console(kalbosh::Ports{session, session, *sound, session}, consoleOptions(choices));
+    record.follow([&screen](const kalbosh::PlayerRecord& figures) { screen.setTitle(titleOf(figures)); });
+    kalbosh::TextConsole console(
+        kalbosh::Ports{session, session, *sound, session, nullptr, record.observer()},
+        consoleOptions(choices));
+    if (challenge) console.presetNextReseed(*challenge);
     try {
       kalbosh::runShell(console);
     } catch (const kalbosh::ProgramEnd& end) {
-      if (!end.error) return 0;
-      std::fprintf(stderr, "kalbosh-window: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
-      return 1;
+      if (end.error)
+        std::fprintf(stderr, "kalbosh-window: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
+      endSitting(record, style);
+      return end.error ? 1 : 0;
     } catch (const kalbosh::WindowClosed&) {
-      // At once, as Ctrl-C leaves the terminal: what still sounds is cut with the window.
-      std::fflush(nullptr);
+      // At once, as Ctrl-C leaves the terminal: what still sounds is cut with the window. The
+      // record is written first.
+      endSitting(record, style);
       std::_Exit(0);
     }
   } catch (const kalbosh::WindowUnavailable& e) {
     std::fprintf(stderr, "kalbosh-window: cannot open a window: %s\n", e.what());
+    endSitting(record, style);
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kalbosh-window: %s\n", e.what());
+    endSitting(record, style);
     return 1;
   }
   return 0;

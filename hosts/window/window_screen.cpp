@@ -141,6 +141,8 @@ void WindowScreen::draw() {
   SDL_RenderPresent(renderer_);
 }
 
+void WindowScreen::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 void WindowScreen::toggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

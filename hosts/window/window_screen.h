@@ -37,6 +37,7 @@ class WindowScreen {
   // Shows the last page again: the window was resized, uncovered or changed its screen.
   void redraw();
   void toggleFullscreen();
+  void setTitle(const std::string& title);
   Uint32 windowId() const { return SDL_GetWindowID(window_); }
 
  private:

@@ -29,7 +29,6 @@ void KeptRecord::follow(std::function<void(const PlayerRecord&)> shown) {
   readMessages_.insert(readMessages_.end(), result.notices.begin(), result.notices.end());
   followed_ = result.record;
   shown_ = std::move(shown);
-  shown_(*followed_);
 }
 
 void KeptRecord::finish() {

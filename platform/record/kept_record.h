@@ -30,10 +30,10 @@ class KeptRecord {
   // The observer for the console's ports; null when nothing is kept.
   GameObserver* observer() { return keeper_ ? &*keeper_ : nullptr; }
 
-  // For a host that shows the figures while the sitting goes on (the window's title): `shown`
-  // gets the record as the file holds it now, and again, on the game's thread, as each game of
-  // the sitting counts while it is played (this sitting's count: another program's games show at
-  // the next start), never from finish(). Nothing when the record is not kept.
+  // For a host that shows the figures while the sitting goes on (the window's title): as each
+  // game of the sitting counts while it is played, `shown` gets, on the game's thread, the record
+  // as the file held it when follow() was called with this sitting's games counted in (another
+  // program's games show at the next start); never from finish(). Nothing when not kept.
   void follow(std::function<void(const PlayerRecord&)> shown);
 
   // The player leaves (the program's end, Esc, Ctrl-C, a signal, a closed window): a game in

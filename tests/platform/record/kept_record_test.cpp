@@ -40,7 +40,7 @@ TEST(KeptRecord, AHostFollowsTheFiguresAsGamesCount) {
   observer.gameStarted(0x123456, false);
   observer.rowScored(1, "AAAAA", kWhite);  // then the player leaves
   record.finish();
-  EXPECT_EQ(played, (std::vector<int>{1, 2}));  // the left game is counted at the end, not shown
+  EXPECT_EQ(played, (std::vector<int>{2}));  // the left game is counted at the end, not shown
   EXPECT_TRUE(record.counted());
   ASSERT_TRUE(record.record());
   EXPECT_EQ(record.record()->played, 3);
