@@ -197,6 +197,9 @@ test('a page hidden while a scored row sounds plays the row whole when it is sho
   assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
   gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
   assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
+  // None came after its frame had played (the shown page's context ran on before the program
+  // had handed the rest of its lead: a tone came 512 samples short), nor over samples given.
+  assert.deepStrictEqual({ late: report.late, overlapped: report.overlapped }, { late: 0, overlapped: 0 });
   assert.strictEqual(report.underruns, 0);
   assert.deepStrictEqual(errors, []);
   await page.close();

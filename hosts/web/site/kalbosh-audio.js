@@ -7,11 +7,16 @@
 // samples wake it. Meanwhile the frames reported go on with the page's clock, as if the device
 // played silence, so the program sees no difference; its samples come 80 ms ahead, time for
 // the context to wake before they are due. While the page is hidden the context is suspended
-// and the frames stand still, with the page's clock.
+// and the frames stand still, with the page's clock. The two stop together: the context plays
+// on a little after the page is hidden (the suspension takes effect later, the more so on a busy
+// machine), and the page's clock is told how long, so that machine time and the sound's frames
+// still agree; when the page is shown the context runs again only once the program has handed
+// its samples for the next 80 ms, so that none comes after its frame has played.
 'use strict';
 
-// `now`: the page's clock in milliseconds.
-function KalboshAudio(now) {
+// `now`: the page's clock in milliseconds; `playedOn(ms)`: the context played this long after
+// the page was hidden.
+function KalboshAudio(now, playedOn) {
   const restAfterMs = 1000;
   const heldLimit = 64;  // blocks kept while the context wakes
   const Context = window.AudioContext || window.webkitAudioContext;
@@ -23,6 +28,7 @@ function KalboshAudio(now) {
   let phase = Context && typeof AudioWorkletNode === 'function' ? 'off' : 'unavailable';
   let gestured = false, muted = false, hidden = false;
   let heldForHide = false;  // suspended because the page is hidden, until it runs again
+  let resumeTimer = 0;      // shown: the context runs again at the program's next samples, or then
   let offset = 0;           // the program's audio frame = the context's frame + offset
   let restFrame = 0, restAt = 0;  // resting: frame restFrame was at restAt on the page's clock
   let lastSound = 0;        // the page's clock when the last block with sound came
@@ -108,6 +114,16 @@ function KalboshAudio(now) {
     }, ignore);  // it stays waking: the next gesture asks again
   }
 
+  function resumeShown() {
+    if (!resumeTimer) return;
+    clearTimeout(resumeTimer);
+    resumeTimer = 0;
+    context.resume().then(() => {
+      heldForHide = false;
+      armRest();
+    }, ignore);
+  }
+
   const audio = {
     setup,
     onStatus: ignore,
@@ -141,14 +157,17 @@ function KalboshAudio(now) {
     hide(on) {
       hidden = on;
       if (!node || muted) return;
-      if (on && phase === 'running' && !heldForHide) {
+      if (on && resumeTimer) {  // hidden again before it ran: it stays suspended
+        clearTimeout(resumeTimer);
+        resumeTimer = 0;
+      } else if (on && phase === 'running' && !heldForHide) {
         heldForHide = true;
-        context.suspend().catch(ignore);
-      } else if (!on && heldForHide) {
-        context.resume().then(() => {
-          heldForHide = false;
-          armRest();
+        const from = context.currentTime;
+        context.suspend().then(() => {
+          if (heldForHide && context.currentTime > from) playedOn((context.currentTime - from) * 1000);
         }, ignore);
+      } else if (!on && heldForHide) {
+        resumeTimer = setTimeout(resumeShown, 100);  // a program with nothing to sound hands nothing
       }
     },
     // The audio frame the worklet plays next, in the program's count, or -1 while no sound is
@@ -171,6 +190,7 @@ function KalboshAudio(now) {
         return;
       }
       post(start, samples, sounding);
+      if (resumeTimer) queueMicrotask(resumeShown);  // after the rest of this feed's blocks
       armRest();
     },
     // 'on', 'muted' or 'unavailable'.

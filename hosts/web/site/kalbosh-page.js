@@ -57,7 +57,11 @@
     } catch {}
   }
 
-  const sound = KalboshAudio(now);
+  // The audio went on this long after the page was hidden: so does the clock (kalbosh-audio.js).
+  const sound = KalboshAudio(now, (ms) => {
+    if (hiddenSince !== null) hiddenSince = Math.min(performance.now(), hiddenSince + ms);
+    else hiddenFor -= ms;
+  });
   function showSound() {
     const state = sound.status();
     muteButton.textContent = state === 'unavailable' ? 'Sound: unavailable' : state === 'muted' ? 'Sound: off' : 'Sound: on';

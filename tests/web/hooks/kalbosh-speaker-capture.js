@@ -1,6 +1,7 @@
 // For the tests: the speaker that also keeps what it plays from the first sound on (at most two
-// minutes), counts the times it ran out of samples while the sound was meant to go on, and the
-// samples that came for frames already played (their sound is lost).
+// minutes), counts the times it ran out of samples while the sound was meant to go on, the
+// samples that came for frames already played (their sound is lost) and those that came for
+// frames already given (cut off).
 'use strict';
 
 class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
@@ -9,6 +10,7 @@ class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
     this.underruns = 0;
     this.dry = false;
     this.late = 0;
+    this.overlapped = 0;
     this.capture = null;  // {samples, started}
   }
 
@@ -16,9 +18,10 @@ class KalboshSpeakerCapture extends globalThis.KalboshSpeaker {
     if (m.type === 'capture') {
       this.capture = { samples: [], started: false };
     } else if (m.type === 'report') {
-      this.port.postMessage({ type: 'report', underruns: this.underruns, late: this.late,
+      this.port.postMessage({ type: 'report', underruns: this.underruns, late: this.late, overlapped: this.overlapped,
                               captured: this.capture ? Int16Array.from(this.capture.samples) : null });
     } else {
+      if (m.type === 'play' && m.start < this.end) this.overlapped += Math.min(this.end - m.start, m.samples.length);
       super.message(m);
     }
   }

@@ -56,14 +56,15 @@
         return !!speaker;
       },
       soundPosted: () => posted,
-      // {underruns, late, captured}: the underruns so far, the samples that came after their
-      // frame had played (lost), and the samples kept; null without a worklet.
+      // {underruns, late, overlapped, captured}: the underruns so far, the samples that came
+      // after their frame had played (lost) or for frames already given (cut), and the samples
+      // kept; null without a worklet.
       soundReport() {
         if (!speaker) return Promise.resolve(null);
         return new Promise((resolve) => {
           reportWaiting = resolve;
           speaker.port.postMessage({ type: 'report' });
-        }).then((r) => ({ underruns: r.underruns, late: r.late, captured: r.captured ? Array.from(r.captured) : null }));
+        }).then((r) => ({ underruns: r.underruns, late: r.late, overlapped: r.overlapped, captured: r.captured ? Array.from(r.captured) : null }));
       },
       soundState: () => sound.describe(),
       soundStatus: () => sound.status(),
