@@ -9,8 +9,9 @@ namespace kalbosh {
 // Red, green and blue of display colour 0..63 as 0xRRGGBB: bits 0, 1, 2 are blue, green and red
 // at full strength, bits 3, 4, 5 the same at one third, so each channel is 0, 85, 170 or 255.
 constexpr std::uint32_t egaRgb(std::uint8_t displayColour) {
-  auto level = [displayColour](int fullBit, int thirdBit) -> std::uint32_t {
-    return 85u * (2u * ((displayColour >> fullBit) & 1u) + ((displayColour >> thirdBit) & 1u));
+  const std::uint32_t bits = displayColour;
+  auto level = [bits](int fullBit, int thirdBit) -> std::uint32_t {
+    return 85u * (2u * ((bits >> fullBit) & 1u) + ((bits >> thirdBit) & 1u));
   };
   return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
 }

@@ -76,9 +76,10 @@ template <class Read>
 void storeImage(Read read, std::array<std::uint8_t, kVideoMemoryBytes>& memory) {
   std::uint8_t header[kMemoryImageHeaderBytes];
   if (read(header, sizeof header) < sizeof header) throw ConsoleError(error::badFileMode);
-  const std::uint32_t segment = header[1] | (header[2] << 8);
-  const std::uint32_t offset = header[3] | (header[4] << 8);
-  const std::uint32_t length = header[5] | (header[6] << 8);
+  auto word = [&](std::size_t at) { return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8; };
+  const std::uint32_t segment = word(1);
+  const std::uint32_t offset = word(3);
+  const std::uint32_t length = word(5);
   const std::uint32_t start = segment * 16 + offset;
 
   // Bytes are stored as they arrive, so a short file leaves what was read; only addresses

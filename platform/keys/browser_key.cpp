@@ -64,7 +64,7 @@ std::optional<char32_t> soleCodePoint(std::string_view s) {
                              : (b0 >> 3) == 30 ? 4
                                                : 0;
   if (length == 0 || s.size() != length) return std::nullopt;
-  char32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
+  char32_t c = length == 1 ? b0 : b0 & (0x7Fu >> length);
   for (std::size_t i = 1; i < length; ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if ((b >> 6) != 2) return std::nullopt;

@@ -95,7 +95,7 @@ void match(BitWriter& w, std::size_t length, std::size_t distance) {
 }
 
 std::uint32_t hash3(const std::uint8_t* p) {
-  const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+  const std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 

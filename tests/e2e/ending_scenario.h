@@ -59,8 +59,9 @@ class EndingPictures : public PictureFolder {
     std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     PageBytes p{};
     if (bytes.size() < 7) return p;
-    std::size_t target = (bytes[1] | bytes[2] << 8) * 16u + (bytes[3] | bytes[4] << 8) - 0xB8000u;
-    std::size_t length = bytes[5] | bytes[6] << 8;
+    auto word = [&](std::size_t at) { return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8; };
+    const std::size_t target = word(1) * 16 + word(3) - 0xB8000u;
+    const std::size_t length = word(5);
     for (std::size_t i = 0; i < length && 7 + i < bytes.size(); ++i)
       if (target + i < p.size()) p[target + i] = bytes[7 + i];
     return p;
