@@ -23,6 +23,9 @@ void kalbosh_page_end();
 void kalbosh_page_say(const char* words, int length);
 // A number the page was opened with (the address's held clock, the tests' settings), or -1.
 double kalbosh_page_setting(const char* name);
+// The record's news `what` with its text; the page's answer in `answer` (its length, at most
+// `answerSize`), or -1 for none.
+int kalbosh_page_record(const char* what, const char* text, int length, char* answer, int answerSize);
 }
 
 namespace kalbosh {
@@ -81,6 +84,15 @@ std::optional<Cycles> pageFirstToneAt() {
   const double at = kalbosh_page_setting("firsttone");
   if (at < 0) return std::nullopt;
   return static_cast<Cycles>(at);
+}
+
+std::optional<std::string> pageRecord(std::string_view what, std::string_view text) {
+  const std::string name(what);
+  std::array<char, 2048> answer{};  // longer than any record text
+  const int length =
+      kalbosh_page_record(name.c_str(), text.data(), int(text.size()), answer.data(), int(answer.size()));
+  if (length < 0) return std::nullopt;
+  return std::string(answer.data(), static_cast<std::size_t>(length));
 }
 
 void pageWaitForPlayAgain() { kalbosh_page_end(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/ports.h"
@@ -43,6 +44,10 @@ std::int64_t pageAudioFrame();
 void pageAudioPlay(const std::int16_t* samples, int count, std::int64_t startFrame, bool sounding);
 // For the tests (?firsttone=CYCLES): the machine time whose sample phase the first tone takes.
 std::optional<Cycles> pageFirstToneAt();
+// The player's record and the game's news for the page (web_record.h): `what` names the news,
+// `text` carries it; the page's answer, if it gives one (the record it keeps, the challenge code
+// of the address), else nothing.
+std::optional<std::string> pageRecord(std::string_view what, std::string_view text);
 // The run has ended: waits for the player to ask for a new one.
 void pageWaitForPlayAgain();
 

@@ -53,4 +53,10 @@ mergeInto(LibraryManager.library, {
     const value = Module.page.setting(UTF8ToString(name));
     return typeof value === 'number' && value >= 0 ? value : -1;
   },
+
+  kalbosh_page_record: function (what, text, length, answer, answerSize) {
+    const given = Module.page.record(UTF8ToString(what), UTF8ToString(text, length));
+    if (typeof given !== 'string') return -1;
+    return stringToUTF8(given, answer, answerSize);
+  },
 });

@@ -50,11 +50,26 @@
       return null;
     }
   }
+  // True where the browser kept it.
   function store(name, value) {
     kept.set(name, value);
     try {
       window.localStorage.setItem(name, value);
-    } catch {}
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  // Whether the browser keeps site data at all.
+  function storageKept() {
+    try {
+      const storage = window.localStorage;
+      storage.setItem('kalbosh.probe', '1');
+      storage.removeItem('kalbosh.probe');
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   // The audio went on this long after the page was hidden: so does the clock (kalbosh-audio.js).
@@ -98,6 +113,7 @@
   function showComfort() {
     reduceButton.setAttribute('aria-pressed', String(reduceFlashing()));
     contrastButton.setAttribute('aria-pressed', String(contrastColours()));
+    document.documentElement.classList.toggle('contrast', contrastColours());  // the keys' marks
     flashingNote.textContent = reduceFlashing() ? 'Reduce flashing is on; off gives the PC\'s own flicker.'
                                                 : 'Reduce flashing is off: the PC\'s own fast flicker.';
   }
@@ -187,6 +203,7 @@
     if (modifiers.has(e.key) || e.metaKey || e.key === 'Tab') return;
     // The system's keyboard names no key: its text arrives as input (keyboard.js).
     if (e.key === 'Unidentified' || e.isComposing) return;
+    if (e.target.closest && e.target.closest('dialog')) return;  // a dialog's keys are its own
     if (!keysForGame()) {
       if (e.key === 'Escape') {
         e.preventDefault();
@@ -229,7 +246,9 @@
     sound,
     enterKey,
     stored,
-    store,
+    store: (name, value) => store(name, value),
+    storageKept,
+    record: () => null,  // record.js answers the program's record news
     focusScreen,
     pixelsChanged: null,  // set by screen-view.js
     framed: false,        // a frame came (perhaps before screen-view.js ran)

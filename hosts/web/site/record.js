@@ -1,0 +1,186 @@
+// The player's record on the page: the record text the program hands over (web_record.h), kept
+// in the page's storage as one entry, the "Record" dialog with the figures and the wins by
+// guess, "Share" after a finished game (its result and a link with its challenge code), a
+// challenge link's code for the program, and the marks on the on-screen keys.
+'use strict';
+
+(function () {
+  const page = window.Module.page;
+  const key = 'kalbosh.record';
+  const recordButton = document.getElementById('record');
+  const shareButton = document.getElementById('share');
+  const dialog = document.getElementById('record-dialog');
+  const figures = document.getElementById('record-figures');
+  const bars = document.getElementById('record-bars');
+  const recordNote = document.getElementById('record-note');
+  const pageNote = document.getElementById('record-state');
+  const shared = document.getElementById('shared');
+  const keyboard = document.getElementById('keyboard');
+  const params = new URLSearchParams(location.search);
+
+  // Whether the browser keeps what the page stores: false where it refuses storage.
+  const keeps = page.storageKept();
+  let text = page.stored(key) || '';
+  let kept = keeps;
+  let untouched = false;  // the entry there is not ours to write over
+  function showState(line) {
+    pageNote.textContent = pageNote.textContent ? `${pageNote.textContent} ${line}` : line;
+    pageNote.hidden = false;
+  }
+  if (!keeps) showState('This browser keeps no site data: your record is not kept.');
+
+  // The record text's figures (platform/record/record_text.h).
+  function figuresOf(t) {
+    const f = { played: 0, won: 0, current: 0, best: 0, byGuess: [0, 0, 0, 0, 0, 0] };
+    for (const line of t.split('\n')) {
+      const [name, ...values] = line.split(' ');
+      const n = values.map(Number);
+      if (name === 'played') f.played = n[0];
+      else if (name === 'won') f.won = n[0];
+      else if (name === 'current-streak') f.current = n[0];
+      else if (name === 'best-streak') f.best = n[0];
+      else if (name === 'wins-by-guess' && n.length === 6) f.byGuess = n;
+    }
+    return f;
+  }
+
+  function showRecord() {
+    const f = figuresOf(text);
+    const percent = f.played ? Math.round((100 * f.won) / f.played) : 0;
+    const items = [['Played', f.played], ['Won', `${percent}%`], ['Current streak', f.current], ['Best streak', f.best]];
+    figures.replaceChildren(...items.map(([name, value]) => {
+      const item = document.createElement('div');
+      const dt = document.createElement('dt');
+      const dd = document.createElement('dd');
+      dt.textContent = name;
+      dd.textContent = String(value);
+      item.append(dd, dt);
+      return item;
+    }));
+    const most = Math.max(1, ...f.byGuess);
+    bars.replaceChildren(...f.byGuess.map((wins, i) => {
+      const row = document.createElement('li');
+      const label = document.createElement('span');
+      const bar = document.createElement('span');
+      label.className = 'guess';
+      label.textContent = String(i + 1);
+      bar.className = 'bar';
+      bar.textContent = String(wins);
+      // The bar's share of the row, as a class of tenths: the style sheet holds the widths.
+      bar.classList.add(`w${Math.round((10 * wins) / most)}`);
+      row.setAttribute('aria-label', `guess ${i + 1}: ${wins} ${wins === 1 ? 'win' : 'wins'}`);
+      row.append(label, bar);
+      return row;
+    }));
+    recordNote.textContent = !keeps ? 'This browser keeps no site data: the record is not kept.'
+      : untouched ? pageNote.textContent : !kept ? 'The record could not be kept.' : f.played ? '' : 'No games counted yet: a game counts once a row is scored.';
+  }
+
+  recordButton.addEventListener('click', () => {
+    showRecord();
+    dialog.showModal();
+  });
+  dialog.addEventListener('close', () => recordButton.focus({ preventScroll: true }));
+  document.getElementById('record-close').addEventListener('click', () => dialog.close());
+
+  // Share: the finished game's text (contrast squares with the contrast colours on) and a link
+  // with its challenge code, by the system's share sheet or else the clipboard.
+  let share = null;  // { pc, contrast, code }
+  function say(line) {
+    shared.textContent = line;
+    shared.hidden = false;
+    page.say(line);
+  }
+  function shareText() {
+    const url = new URL(location.href);
+    url.search = '';
+    url.hash = '';
+    url.searchParams.set('challenge', share.code);
+    const squares = page.setting('comfort') & 2 ? share.contrast : share.pc;
+    return `${squares}\n${url.href}`;
+  }
+  page.shareText = () => (share ? shareText() : null);
+  shareButton.addEventListener('click', () => {
+    if (!share) return;
+    const t = shareText();
+    const done = (how) => say(how);
+    const viaClipboard = () => {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) return Promise.reject(new Error('no clipboard'));
+      return navigator.clipboard.writeText(t).then(() => done('The result is copied: paste it for a friend.'));
+    };
+    const asked = navigator.share ? navigator.share({ text: t }).then(() => done('The result is shared.'), (e) => {
+      if (e && e.name === 'AbortError') return undefined;
+      return viaClipboard();
+    }) : viaClipboard();
+    asked.catch(() => done('This browser gave no way to share or copy the result.'));
+  });
+
+  // The on-screen keys' marks: each letter's best so far in this game.
+  const rank = { W: 1, O: 2, G: 3 };
+  const names = { W: 'not in word', O: 'wrong place', G: 'right place' };
+  const best = new Map();
+  function markKeys() {
+    for (const button of keyboard.querySelectorAll('button[data-key]')) {
+      const letter = button.dataset.key;
+      if (letter.length !== 1) continue;
+      const mark = best.get(letter);
+      if (mark) button.dataset.mark = mark;
+      else delete button.dataset.mark;
+      button.setAttribute('aria-label', mark ? `${letter}, ${names[mark]}` : letter);
+    }
+  }
+  page.keyMarks = () => Object.fromEntries(best);
+
+  // The program's news (page_bridge.js: kalbosh_page_record).
+  page.record = function (what, given) {
+    switch (what) {
+      case 'read':
+        return text;
+      case 'keep':
+        text = given;
+        kept = !untouched && page.store(key, given);
+        return null;
+      case 'damaged':
+      case 'later':
+        // Left in its place for a later page that can read it: this visit keeps nothing over it.
+        untouched = true;
+        kept = false;
+        showState(what === 'later' ? 'The record kept here is from a later version of Kalbosh: it is not changed.'
+                                   : 'The record kept here could not be read: it is not changed.');
+        return null;
+      case 'started':
+        // The last finished game stays to share: the next one follows it at once.
+        best.clear();
+        markKeys();
+        return null;
+      case 'row': {
+        const [guess, marks] = given.split(' ');
+        for (let i = 0; i < 5; ++i) {
+          const letter = guess[i], mark = marks[i];
+          if (!best.has(letter) || rank[mark] > rank[best.get(letter)]) best.set(letter, mark);
+        }
+        markKeys();
+        return null;
+      }
+      case 'share':
+        share = { pc: given, contrast: given, code: '' };
+        return null;
+      case 'share-contrast':
+        share.contrast = given;
+        return null;
+      case 'shared-code':
+        share.code = given;
+        shareButton.hidden = false;
+        shared.hidden = true;
+        return null;
+      case 'challenge':
+        return params.get('challenge') || '';
+      case 'foreign-code':
+        showState(`"${given.slice(0, 20)}" is not a Kalbosh challenge code: this is an ordinary game.`);
+        return null;
+      default:
+        return null;
+    }
+  };
+  markKeys();
+})();

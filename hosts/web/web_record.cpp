@@ -1,0 +1,85 @@
+#include "hosts/web/web_record.h"
+
+#include <string>
+
+#include "hosts/web/page_bridge.h"
+#include "platform/record/challenge_code.h"
+#include "platform/record/record_text.h"
+#include "platform/record/share_text.h"
+
+namespace kalbosh {
+
+namespace {
+
+char markLetter(LetterMark mark) {
+  switch (mark) {
+    case LetterMark::green:
+      return 'G';
+    case LetterMark::orange:
+      return 'O';
+    case LetterMark::white:
+      break;
+  }
+  return 'W';
+}
+
+PlayerRecord keptRecord() {
+  const std::optional<std::string> text = pageRecord("read", {});
+  if (!text || text->empty()) return {};
+  RecordTextReading reading = readRecordText(*text);
+  // A damaged entry, or one of a later version, is left in place: the page says it is not kept.
+  if (reading.verdict != RecordTextReading::Verdict::ok) {
+    pageRecord(reading.verdict == RecordTextReading::Verdict::later ? "later" : "damaged", reading.problem);
+    return {};
+  }
+  return reading.record;
+}
+
+}  // namespace
+
+WebRecord::WebRecord() : base_(keptRecord()), keeper_([this](const PlayedGame& game) { finished(game); }) {}
+
+void WebRecord::gameStarted(std::uint32_t state, bool preset) {
+  keeper_.gameStarted(state, preset);
+  pageRecord("started", challengeCode(state));
+}
+
+void WebRecord::rowScored(int row, std::string_view guess, const RowMarks& marks) {
+  keeper_.rowScored(row, guess, marks);
+  std::string told(guess);
+  told += ' ';
+  for (LetterMark mark : marks) told += markLetter(mark);
+  pageRecord("row", told);
+  if (row == 1 && keeper_.inPlay()) {
+    PlayerRecord left = base_;
+    PlayedGame game = *keeper_.inPlay();
+    game.outcome = GameOutcome::left;
+    countGame(left, game);
+    keep(left);
+  }
+}
+
+void WebRecord::gameWon(int guesses) { keeper_.gameWon(guesses); }
+
+void WebRecord::gameLost() { keeper_.gameLost(); }
+
+void WebRecord::keep(const PlayerRecord& record) { pageRecord("keep", recordText(record)); }
+
+void WebRecord::finished(const PlayedGame& game) {
+  countGame(base_, game);
+  keep(base_);
+  if (game.outcome == GameOutcome::left) return;
+  pageRecord("share", shareText(game, ShareColours::pc));
+  pageRecord("share-contrast", shareText(game, ShareColours::contrast));
+  pageRecord("shared-code", challengeCode(game.state));
+}
+
+std::optional<std::uint32_t> pageChallenge() {
+  const std::optional<std::string> code = pageRecord("challenge", {});
+  if (!code || code->empty()) return std::nullopt;
+  const std::optional<std::uint32_t> state = challengeState(*code);
+  if (!state) pageRecord("foreign-code", *code);
+  return state;
+}
+
+}  // namespace kalbosh

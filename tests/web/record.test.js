@@ -1,0 +1,160 @@
+// The player's record on the site: counted as the native programs count it (the headless runner's
+// record file is the expected side, byte for byte), kept across a reload, said not kept where
+// storage is refused; the exact result to share of a known game; a challenge link's first word;
+// and the on-screen keys' marks after each scored row.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { siteAndBrowser, runHeadless, runHeadlessWriting, waitForPage } = require('./support');
+
+const env = siteAndBrowser();
+const clock = '12:00:00.50';
+const otherClock = '07:31:12.09';
+const guesses = ['crane', 'pious', 'glyph', 'tempo', 'bawdy', 'fizzy'];
+const look = 'screen\nattrs\n';
+const playTo = (rows) => `idle\nkey Enter\nidle\n${guesses.slice(0, rows).map((g) => `type ${g}\nkey Enter\nidle\n`).join('')}`;
+
+// What the native runner counts for the whole game at the held clock: the record file, the share
+// and the code of the game (told while it is the game started last: a lost game's page is
+// followed by a new game at once).
+function expectedGame(at) {
+  const run = runHeadlessWriting((dir) => `record ${path.join(dir, 'record')}\nclock ${at}\n${playTo(1)}share\n${playTo(6).split('\n').slice(6).join('\n')}share\n`);
+  try {
+    const text = fs.readFileSync(path.join(run.dir, 'record'), 'utf8');
+    const [first, last] = run.stdout.split('share\n').slice(1);
+    const code = /^code (\S+)$/m.exec(first)[1];
+    return { text, share: last.slice(0, last.indexOf('code ')), code, rows: [...text.matchAll(/^last-row (\S+)$/gm)].map((m) => m[1]) };
+  } finally {
+    fs.rmSync(run.dir, { recursive: true, force: true });
+  }
+}
+
+async function openPage(query, before) {
+  const context = await env.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  // The site's storage as a first visit finds it.
+  await page.goto(`${env.site.url}manifest.webmanifest`);
+  await page.evaluate(() => localStorage.clear());
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${env.site.url}?${query}`);
+  return { context, page, errors };
+}
+
+async function typeRow(page, word) {
+  await page.keyboard.type(word);
+  await page.keyboard.press('Enter');
+}
+
+test('a game is counted as the native programs count it, kept across a reload, with the keys marked after each row and the result to share', async () => {
+  const expected = expectedGame(clock);
+  // The share goes to the clipboard where there is no share sheet: caught here to read it back.
+  const { context, page, errors } = await openPage(`clock=${clock}`, () => {
+    delete Navigator.prototype.share;
+    window.copied = [];
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: (t) => { window.copied.push(t); return Promise.resolve(); } } });
+  });
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  await page.keyboard.press('Enter');
+  const best = new Map();
+  for (let row = 1; row <= 6; ++row) {
+    await typeRow(page, guesses[row - 1]);
+    await waitForPage(page, runHeadless(`clock ${clock}\n${playTo(row)}${look}`));
+    // The board's marks of this row, as the native runner's record file keeps them.
+    const rank = { W: 1, O: 2, G: 3 };
+    [...guesses[row - 1].toUpperCase()].forEach((letter, i) => {
+      const mark = expected.rows[row - 1][i];
+      if (!best.has(letter) || rank[mark] > rank[best.get(letter)]) best.set(letter, mark);
+    });
+    // A lost game's page is followed by a new game at once: its keys are plain again.
+    if (row === 6) best.clear();
+    const keys = await page.$$eval('#keyboard button[data-key]', (buttons) => buttons.filter((b) => b.dataset.key.length === 1)
+      .map((b) => [b.dataset.key, b.dataset.mark || '', b.getAttribute('aria-label') || '']));
+    for (const [letter, mark, label] of keys) {
+      assert.strictEqual(mark, best.get(letter) || '', `row ${row}: the key ${letter}'s mark`);
+      const named = { G: 'right place', O: 'wrong place', W: 'not in word' }[mark];
+      assert.strictEqual(label, named ? `${letter}, ${named}` : letter, `row ${row}: the key ${letter}'s description`);
+    }
+    if (row === 1) {
+      // Counted as lost from its first scored row: a tab closed now leaves a loss.
+      const kept = await page.evaluate(() => localStorage.getItem('kalbosh.record'));
+      assert.match(kept, /^played 1$/m);
+      assert.match(kept, /^current-streak 0$/m);
+    }
+  }
+  await page.waitForSelector('#share:not([hidden])');
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('kalbosh.record')), expected.text, 'the record entry');
+  await page.click('#share');
+  await page.waitForSelector('#shared:not([hidden])');
+  assert.deepStrictEqual(await page.evaluate(() => window.copied),
+                         [`${expected.share}\n${env.site.url}?challenge=${expected.code}`], 'the result to share');
+  assert.match(await page.$eval('#shared', (e) => e.textContent), /copied/);
+
+  await page.reload();
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  await page.click('#record');
+  assert.ok(await page.$eval('#record-dialog', (d) => d.open && d.contains(document.activeElement)), 'the focus is in the dialog');
+  const figures = await page.$$eval('#record-figures div', (items) => items.map((i) => i.textContent));
+  const played = Number(/^played (\d+)$/m.exec(expected.text)[1]);
+  const won = Number(/^won (\d+)$/m.exec(expected.text)[1]);
+  assert.deepStrictEqual(figures, [`${played}Played`, `${Math.round((100 * won) / played)}%Won`,
+                                   `${/^current-streak (\d+)$/m.exec(expected.text)[1]}Current streak`,
+                                   `${/^best-streak (\d+)$/m.exec(expected.text)[1]}Best streak`]);
+  const byGuess = /^wins-by-guess (.*)$/m.exec(expected.text)[1].split(' ');
+  assert.deepStrictEqual(await page.$$eval('#record-bars li .bar', (bars) => bars.map((b) => b.textContent)), byGuess);
+  // Its keys stay its own: Esc closes it and the game is where it was, the focus back on the button.
+  await page.keyboard.type('q');
+  await page.keyboard.press('Escape');
+  assert.strictEqual(await page.$eval('#record-dialog', (d) => d.open), false);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'record');
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  await page.click('#record');
+  await page.click('#record-close');
+  assert.strictEqual(await page.$eval('#record-dialog', (d) => d.open), false);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('with storage refused the game plays and the page says the record is not kept', async () => {
+  const { context, page, errors } = await openPage(`clock=${clock}`, () => Object.defineProperty(window, 'localStorage', {
+    get() { throw new DOMException('refused', 'SecurityError'); },
+  }));
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  assert.match(await page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)), /record is not kept/);
+  await page.keyboard.press('Enter');
+  await typeRow(page, guesses[0]);
+  await waitForPage(page, runHeadless(`clock ${clock}\n${playTo(1)}${look}`));
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a challenge link plays its sitting\'s first secret word; a foreign code gets one line and an ordinary game', async () => {
+  const expected = expectedGame(clock);
+  // At another time of day the link's first game is the shared one: the loss shows its word.
+  const { context, page, errors } = await openPage(`clock=${otherClock}&challenge=${expected.code}`);
+  await waitForPage(page, runHeadless(`clock ${otherClock}\nidle\n${look}`));
+  await page.keyboard.press('Enter');
+  for (const g of guesses.slice(0, 5)) await typeRow(page, g);
+  assert.notDeepStrictEqual(runHeadless(`clock ${otherClock}\n${playTo(5)}${look}`).attrs,
+                            runHeadless(`clock ${clock}\n${playTo(5)}${look}`).attrs, 'the two times choose other words');
+  await waitForPage(page, runHeadless(`clock ${clock}\n${playTo(5)}${look}`));
+  assert.match(await page.evaluate(() => localStorage.getItem('kalbosh.record')), /^challenges 1$/m);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+
+  for (const code of ['HELLO', expected.code.slice(0, 6) + (expected.code[6] === 'B' ? 'C' : 'B')]) {
+    const foreign = await openPage(`clock=${clock}&challenge=${code}`);
+    await waitForPage(foreign.page, runHeadless(`clock ${clock}\nidle\n${look}`));
+    assert.match(await foreign.page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)), /is not a Kalbosh challenge code/);
+    await foreign.page.keyboard.press('Enter');
+    await typeRow(foreign.page, guesses[0]);
+    await waitForPage(foreign.page, runHeadless(`clock ${clock}\n${playTo(1)}${look}`));
+    assert.deepStrictEqual(foreign.errors, []);
+    await foreign.context.close();
+  }
+});
