@@ -38,7 +38,7 @@ async function openPage(query, before) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   // The site's storage as a first visit finds it.
-  await page.goto(`${env.site.url}manifest.webmanifest`);
+  await page.goto(`${env.site.url}sw.js`);
   await page.evaluate(() => localStorage.clear());
   if (before) await page.evaluateOnNewDocument(before);
   await page.setViewport({ width: 1280, height: 800 });
