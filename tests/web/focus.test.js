@@ -40,7 +40,7 @@ test('Tab on the title moves the focus and starts no game', async () => {
   await page.keyboard.press('Tab');
   assert.deepStrictEqual(await focus(page), { id: 'mute', ring: true });
   await page.keyboard.press('Tab');
-  assert.strictEqual((await focus(page)).id, 'keys');
+  assert.strictEqual((await focus(page)).id, 'record');
   await shiftTab(page);
   assert.deepStrictEqual(await focus(page), { id: 'mute', ring: true });
   // The title is still there, the game untouched; F1 now reaches it from the screen.

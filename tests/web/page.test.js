@@ -140,19 +140,19 @@ test('the controls fit in one bar 320 px wide, the choices behind Settings', asy
   const { page } = await openSite(viewport);
   let l = await layout(page);
   checkLayout(l, viewport);
-  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'more']);
+  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'record', 'more']);
   const last = l.controls[l.controls.length - 1];
-  assert.ok(viewport.width - (last.x + last.width) >= 128, `room for two more buttons of 60 px: ${JSON.stringify(last)}`);
+  assert.ok(viewport.width - (last.x + last.width) >= 64, `room for Share, shown after a game: ${JSON.stringify(last)}`);
   const more = await page.$('aria/Settings[role="button"]');
   await more.tap();
   assert.strictEqual(await more.evaluate((b) => b.getAttribute('aria-expanded')), 'true');
   l = await layout(page);
   checkLayout(l, viewport);
-  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'more', 'keys', 'full', 'square-pixels', 'reduce-flashing', 'contrast-colours']);
+  assert.deepStrictEqual(l.controls.map((c) => c.name), ['mute', 'record', 'more', 'keys', 'full', 'square-pixels', 'reduce-flashing', 'contrast-colours']);
   for (const name of ['Sound: on', 'Keyboard', 'Full screen', 'Square pixels', 'Reduce flashing', 'Contrast colours'])
     assert.ok(await page.$(`aria/${name}[role="button"]`), `the control ${name}`);
   await more.tap();
-  assert.deepStrictEqual((await layout(page)).controls.map((c) => c.name), ['mute', 'more']);
+  assert.deepStrictEqual((await layout(page)).controls.map((c) => c.name), ['mute', 'record', 'more']);
   await page.close();
 });
 

@@ -74,11 +74,11 @@ test('a game is counted as the native programs count it, kept across a reload, w
     // A lost game's page is followed by a new game at once: its keys are plain again.
     if (row === 6) best.clear();
     const keys = await page.$$eval('#keyboard button[data-key]', (buttons) => buttons.filter((b) => b.dataset.key.length === 1)
-      .map((b) => [b.dataset.key, b.dataset.mark || '', b.getAttribute('aria-label') || '']));
-    for (const [letter, mark, label] of keys) {
+      .map((b) => [b.dataset.key, b.dataset.mark || '', b.getAttribute('aria-describedby')]));
+    for (const [letter, mark, describedBy] of keys) {
       assert.strictEqual(mark, best.get(letter) || '', `row ${row}: the key ${letter}'s mark`);
-      const named = { G: 'right place', O: 'wrong place', W: 'not in word' }[mark];
-      assert.strictEqual(label, named ? `${letter}, ${named}` : letter, `row ${row}: the key ${letter}'s description`);
+      const said = describedBy ? await page.$eval(`#${describedBy}`, (e) => e.textContent) : '';
+      assert.strictEqual(said, { G: 'right place', O: 'wrong place', W: 'not in word' }[mark] || '', `row ${row}: the key ${letter}'s description`);
     }
     if (row === 1) {
       // Counted as lost from its first scored row: a tab closed now leaves a loss.

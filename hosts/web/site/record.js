@@ -119,6 +119,14 @@
   const rank = { W: 1, O: 2, G: 3 };
   const names = { W: 'not in word', O: 'wrong place', G: 'right place' };
   const best = new Map();
+  // The mark goes in each key's description, its name staying the letter.
+  for (const [mark, words] of Object.entries(names)) {
+    const description = document.createElement('span');
+    description.id = `mark-${mark}`;
+    description.hidden = true;
+    description.textContent = words;
+    keyboard.after(description);
+  }
   function markKeys() {
     for (const button of keyboard.querySelectorAll('button[data-key]')) {
       const letter = button.dataset.key;
@@ -126,7 +134,8 @@
       const mark = best.get(letter);
       if (mark) button.dataset.mark = mark;
       else delete button.dataset.mark;
-      button.setAttribute('aria-label', mark ? `${letter}, ${names[mark]}` : letter);
+      if (mark) button.setAttribute('aria-describedby', `mark-${mark}`);
+      else button.removeAttribute('aria-describedby');
     }
   }
   page.keyMarks = () => Object.fromEntries(best);
