@@ -27,7 +27,8 @@ int main() {
   for (;;) {
     auto host = std::make_unique<kalbosh::WebHost>(kalbosh::pageHeldClock(), kalbosh::pageFirstToneAt());
     auto record = std::make_unique<kalbosh::WebRecord>();
-    kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host, host.get(), record.get()}, consoleOptions());
+    kalbosh::TextConsole console(kalbosh::Ports{*host, *host, *host, *host, host.get(), record.get()},
+                                 consoleOptions());
     if (challenge) console.presetNextReseed(*challenge);
     challenge.reset();
     try {
