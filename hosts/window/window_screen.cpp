@@ -46,7 +46,9 @@ WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRa
   SDL_Rect usable{0, 0, kRasterWidth, kRasterHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const WindowSize size = firstWindowSize(usable.w, usable.h, options_.shape);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and
+  // a window shown before that is gone under whoever found it (a window manager, a test).
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
@@ -68,6 +70,7 @@ WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRa
   if (!page_) throw WindowUnavailable(sdlError("no texture"));
   SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(page_, SDL_BLENDMODE_NONE);
+  SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
