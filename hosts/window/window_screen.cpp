@@ -87,14 +87,16 @@ WindowScreen::~WindowScreen() {
 
 void WindowScreen::show(const ScreenView& view) {
   const ChangedRows changed = raster_.update(view, rgba_.data());
-  if (changed.any() || !shown_) {
-    // Only the rows of text that changed go to the texture.
-    const int first = shown_ ? changed.first() : 1, last = shown_ ? changed.last() : kRows;
-    const SDL_Rect rows{0, (first - 1) * kGlyphHeight, kRasterWidth, (last - first + 1) * kGlyphHeight};
-    SDL_UpdateTexture(page_, &rows, rgba_.data() + static_cast<std::size_t>(rows.y) * kRasterStride,
-                      static_cast<int>(kRasterStride));
-    shown_ = true;
-  }
+  // The same pixels again (the page handed back as the program rests, a frame the same as the
+  // last) are not drawn: each drawing scales the whole window on the processor and waits for
+  // the X server.
+  if (shown_ && !changed.any()) return;
+  // Only the rows of text that changed go to the texture.
+  const int first = shown_ ? changed.first() : 1, last = shown_ ? changed.last() : kRows;
+  const SDL_Rect rows{0, (first - 1) * kGlyphHeight, kRasterWidth, (last - first + 1) * kGlyphHeight};
+  SDL_UpdateTexture(page_, &rows, rgba_.data() + static_cast<std::size_t>(rows.y) * kRasterStride,
+                    static_cast<int>(kRasterStride));
+  shown_ = true;
   draw();
 }
 
