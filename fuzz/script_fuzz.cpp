@@ -100,11 +100,11 @@ void checkRejected(std::string_view text, const std::vector<std::string_view>& l
   check(!error.message.empty() && error.message.find('\n') == std::string::npos);
   // The first bad line: the lines before it are a good script, and the text from it on fails at once.
   const std::size_t from = static_cast<std::size_t>(lines[error.line - 1].data() - text.data());
-  std::optional<ScriptError> before, after;
-  parseScript(text.substr(0, from), before);
-  check(!before.has_value());
-  parseScript(text.substr(from), after);
-  check(after.has_value() && after->line == 1 && after->message == error.message);
+  std::vector<ScriptCommand> commands;
+  ScriptError after{};
+  check(parseScript(text.substr(0, from), commands, after));
+  check(!parseScript(text.substr(from), commands, after));
+  check(after.line == 1 && after.message == error.message);
 
   std::istringstream in{std::string(text)};
   std::ostringstream out, err;
@@ -158,11 +158,11 @@ void run(std::vector<ScriptCommand> commands) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> lines = linesOf(text);
-  std::optional<ScriptError> error;
-  std::vector<ScriptCommand> commands = parseScript(text, error);
-  if (error) {
+  std::vector<ScriptCommand> commands;
+  ScriptError error{};
+  if (!parseScript(text, commands, error)) {
     check(commands.empty());
-    checkRejected(text, lines, *error);
+    checkRejected(text, lines, error);
     return 0;
   }
   checkParsed(commands, lines);

@@ -282,18 +282,19 @@ std::optional<ScriptCommand> parseScriptLine(std::string_view line, int lineNumb
   return parser->second(verbLine);
 }
 
-std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error) {
+bool parseScript(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {
   TextScriptSource source(text);
   ScriptLines lines(source);
-  std::vector<ScriptCommand> commands;
+  commands.clear();
   try {
     while (const auto line = lines.next())
       if (auto cmd = parseScriptLine(*line, lines.lineNumber())) commands.push_back(std::move(*cmd));
   } catch (ScriptError& e) {
     error = std::move(e);
-    return {};
+    commands.clear();
+    return false;
   }
-  return commands;
+  return true;
 }
 
 }  // namespace kalbosh

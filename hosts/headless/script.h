@@ -52,8 +52,8 @@ std::optional<PcKey> keyFromName(std::string_view name);
 // or comment line. Throws ScriptError for a line that is no command.
 std::optional<ScriptCommand> parseScriptLine(std::string_view line, int number);
 
-// Parses a whole script, read as the runner reads one; on the first bad line, returns its error
-// instead.
-std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptError>& error);
+// Parses a whole script, read as the runner reads one, into `commands`. False, with the first bad
+// line's error in `error` and no commands, when a line is no command.
+bool parseScript(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);
 
 }  // namespace kalbosh

@@ -70,11 +70,13 @@ std::optional<bool> entryHasCursorAddress(std::string_view entry) {
   return offset < 0x8000;  // -1 absent, -2 cancelled
 }
 
-std::optional<std::string> cursorMovementMissing(std::string_view term,
-                                                 const std::vector<std::string>& folders) {
+bool cursorCanMove(std::string_view term, const std::vector<std::string>& folders, std::string& reason) {
   const std::string named = "TERM is " + std::string(term) + ", a terminal that cannot move the cursor";
-  if (term == "dumb") return named;
-  if (term.empty() || term.find('/') != std::string_view::npos || term[0] == '.') return std::nullopt;
+  if (term == "dumb") {
+    reason = named;
+    return false;
+  }
+  if (term.empty() || term.find('/') != std::string_view::npos || term[0] == '.') return true;
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& folder : folders)
@@ -82,9 +84,10 @@ std::optional<std::string> cursorMovementMissing(std::string_view term,
       if (std::optional<std::string> entry = readEntry(folder + "/" + sub + "/" + std::string(term))) {
         const std::optional<bool> moves = entryHasCursorAddress(*entry);
         if (!moves) continue;
-        return *moves ? std::nullopt : std::optional<std::string>(named);
+        if (!*moves) reason = named;
+        return *moves;
       }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace kalbosh

@@ -17,8 +17,8 @@ std::vector<std::string> terminfoFolders();
 // nothing when the bytes are no such entry.
 std::optional<bool> entryHasCursorAddress(std::string_view entry);
 
-// Why the terminal `term` cannot be played on, or nothing when it can or nobody knows.
-std::optional<std::string> cursorMovementMissing(std::string_view term,
-                                                 const std::vector<std::string>& folders);
+// Whether the terminal `term` can be played on: true when it can or nobody knows; false, with why
+// in `reason`, when it cannot.
+bool cursorCanMove(std::string_view term, const std::vector<std::string>& folders, std::string& reason);
 
 }  // namespace kalbosh

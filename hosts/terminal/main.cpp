@@ -308,9 +308,9 @@ int main(int argc, char** argv) {
     printHelp(options, choices, *kalbosh::openSoundOutput(choices.sound), displayHelp(choices, charset));
     return 0;
   }
-  if (const auto problem = kalbosh::recordChoicesProblem(choices.record)) return usage(*problem);
+  if (std::string problem; !kalbosh::recordChoicesAgree(choices.record, problem)) return usage(problem);
   if (choices.record.print) return kalbosh::printRecord("kalbosh", summaryStyle(choices, charset));
-  if (const auto reason = kalbosh::TerminalSession::unusableReason()) return refuseTheTerminal(*reason);
+  if (std::string reason; !kalbosh::TerminalSession::usable(reason)) return refuseTheTerminal(reason);
   // Said before the page goes up, so that the lines stay above it.
   Sitting sitting{kalbosh::challengeOf(choices.record, "kalbosh"),
                   kalbosh::KeptRecord(kalbosh::keptRecordPath(choices.record, "kalbosh")),

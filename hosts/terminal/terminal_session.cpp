@@ -52,11 +52,17 @@ termios rawFrom(const termios& t) {
 
 }  // namespace
 
-std::optional<std::string> TerminalSession::unusableReason() {
-  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
-  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+bool TerminalSession::usable(std::string& reason) {
+  if (!isatty(STDIN_FILENO)) {
+    reason = "standard input is not a terminal";
+    return false;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    reason = "standard output is not a terminal";
+    return false;
+  }
   const char* term = std::getenv("TERM");
-  return cursorMovementMissing(term ? term : "", terminfoFolders());
+  return cursorCanMove(term ? term : "", terminfoFolders(), reason);
 }
 
 TerminalSession::TerminalSession(PaceListener paced, ComfortOptions comfort)
@@ -185,8 +191,8 @@ ColourChoice TerminalSession::foreseeColours(std::optional<ColourStrategy> chose
   // the controlling terminal the game would run on.
   TerminalSession session({});
   int tty = -1;
-  if (unusableReason()) {
-    tty = cursorMovementMissing(environment.term, terminfoFolders())
+  if (std::string reason; !usable(reason)) {
+    tty = !cursorCanMove(environment.term, terminfoFolders(), reason)
               ? -1
               : ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (tty < 0) {

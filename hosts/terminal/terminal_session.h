@@ -35,9 +35,9 @@ enum class PageLeft { fromTheLeftEdge, whereItStood };
 
 class TerminalSession final : public Display, public KeySource, public Host {
  public:
-  // Checks that standard input and output are a terminal that can move the cursor; the message
-  // says what is wrong.
-  static std::optional<std::string> unusableReason();
+  // Checks that standard input and output are a terminal that can move the cursor; false, with
+  // what is wrong in `reason`, when they are not.
+  static bool usable(std::string& reason);
   // The colours open() would choose, for --help: the terminal is asked (standard input and
   // output where they are one, else the controlling terminal), else the environment decides.
   static ColourChoice foreseeColours(std::optional<ColourStrategy> chosen);

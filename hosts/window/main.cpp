@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     printHelp(options, choices, *kalbosh::openWindowSound(choices.sound));
     return 0;
   }
-  if (const auto problem = kalbosh::recordChoicesProblem(choices.record)) return usage(*problem);
+  if (std::string problem; !kalbosh::recordChoicesAgree(choices.record, problem)) return usage(problem);
   if (choices.record.print) return kalbosh::printRecord("kalbosh-window", summaryStyle(choices));
   const std::optional<std::uint32_t> challenge = kalbosh::challengeOf(choices.record, "kalbosh-window");
   kalbosh::KeptRecord record(kalbosh::keptRecordPath(choices.record, "kalbosh-window"));

@@ -42,9 +42,10 @@ std::vector<CommandLineOption> recordOptions(RecordChoices& choices) {
   };
 }
 
-std::optional<std::string> recordChoicesProblem(const RecordChoices& choices) {
-  if (choices.print && !choices.keep) return "--record and --no-record do not go together";
-  return std::nullopt;
+bool recordChoicesAgree(const RecordChoices& choices, std::string& error) {
+  if (!choices.print || choices.keep) return true;
+  error = "--record and --no-record do not go together";
+  return false;
 }
 
 int printRecord(std::string_view program, SummaryStyle style) {

@@ -24,8 +24,9 @@ struct RecordChoices {
 // The three options, for the program's table (and so for its --help).
 std::vector<CommandLineOption> recordOptions(RecordChoices& choices);
 
-// What is wrong with the choices together, if anything (for the program's usage line).
-std::optional<std::string> recordChoicesProblem(const RecordChoices& choices);
+// Whether the choices go together; false, with what is wrong in `error` (for the program's usage
+// line), when they do not.
+bool recordChoicesAgree(const RecordChoices& choices, std::string& error);
 
 // --record: prints the summary of the record file on standard output; 0, or 1 when it cannot be read.
 int printRecord(std::string_view program, SummaryStyle style);

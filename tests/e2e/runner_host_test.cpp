@@ -14,9 +14,9 @@ namespace kalbosh {
 namespace {
 
 std::vector<ScriptCommand> parse(std::string_view text) {
-  std::optional<ScriptError> error;
-  auto commands = parseScript(text, error);
-  EXPECT_FALSE(error) << error->message;
+  std::vector<ScriptCommand> commands;
+  ScriptError error{};
+  EXPECT_TRUE(parseScript(text, commands, error)) << error.message;
   return commands;
 }
 

@@ -82,9 +82,9 @@ TEST(KeyNames, NamesOutsideTheListAreRefused) {
 }
 
 TEST(KeyNames, TypeSendsEveryCharacterAsTheKeyThatTypesIt) {
-  std::optional<ScriptError> error;
-  const auto commands = parseScript("type Hi there, 5!\n", error);
-  ASSERT_FALSE(error);
+  std::vector<ScriptCommand> commands;
+  ScriptError error{};
+  ASSERT_TRUE(parseScript("type Hi there, 5!\n", commands, error)) << error.message;
   ASSERT_EQ(commands.size(), 1u);
   std::string typed;
   for (const PcKey& k : commands[0].keys) {
@@ -95,9 +95,9 @@ TEST(KeyNames, TypeSendsEveryCharacterAsTheKeyThatTypesIt) {
 }
 
 TEST(KeyNames, KeyLineKeepsTheOrderOfItsNames) {
-  std::optional<ScriptError> error;
-  const auto commands = parseScript("key F1 a Esc Code:200\n", error);
-  ASSERT_FALSE(error);
+  std::vector<ScriptCommand> commands;
+  ScriptError error{};
+  ASSERT_TRUE(parseScript("key F1 a Esc Code:200\n", commands, error)) << error.message;
   ASSERT_EQ(commands.size(), 1u);
   ASSERT_EQ(commands[0].keys.size(), 4u);
   EXPECT_EQ(commands[0].keys[0], PcKey::extended(59));

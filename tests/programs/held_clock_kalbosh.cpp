@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kalbosh-held-clock HH:MM:SS.hh [--colours palette|24bit|256|16]\n");
     return 2;
   }
-  if (auto reason = TerminalSession::unusableReason()) {
-    std::fprintf(stderr, "kalbosh-held-clock: %s\n", reason->c_str());
+  if (std::string reason; !TerminalSession::usable(reason)) {
+    std::fprintf(stderr, "kalbosh-held-clock: %s\n", reason.c_str());
     return 1;
   }
   Silence silence;

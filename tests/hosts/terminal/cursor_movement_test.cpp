@@ -71,18 +71,19 @@ TEST(CursorMovement, TermIsLookedUpInTheTerminfoFolders) {
   write("68", "hexfolder", entry(false, 30, false));  // macOS spells the folder in hex
   const std::vector<std::string> folders = {(dir / "none").string(), dir.path().string()};
 
-  const auto missing = cursorMovementMissing("typewriter", folders);
-  ASSERT_TRUE(missing);
-  EXPECT_NE(missing->find("TERM is typewriter"), std::string::npos) << *missing;
-  EXPECT_EQ(missing->find('\n'), std::string::npos);
-  EXPECT_FALSE(cursorMovementMissing("screenful", folders));
-  EXPECT_TRUE(cursorMovementMissing("hexfolder", folders));
+  std::string missing;
+  ASSERT_FALSE(cursorCanMove("typewriter", folders, missing));
+  EXPECT_NE(missing.find("TERM is typewriter"), std::string::npos) << missing;
+  EXPECT_EQ(missing.find('\n'), std::string::npos);
+  std::string reason;
+  EXPECT_TRUE(cursorCanMove("screenful", folders, reason));
+  EXPECT_FALSE(cursorCanMove("hexfolder", folders, reason));
   // Unknown here is no proof of anything: an ssh session's TERM often has no entry on this side.
-  EXPECT_FALSE(cursorMovementMissing("nowhere-256color", folders));
-  EXPECT_FALSE(cursorMovementMissing("", folders));
-  EXPECT_FALSE(cursorMovementMissing("../t/typewriter", folders)) << "no path in TERM is followed";
+  EXPECT_TRUE(cursorCanMove("nowhere-256color", folders, reason));
+  EXPECT_TRUE(cursorCanMove("", folders, reason));
+  EXPECT_TRUE(cursorCanMove("../t/typewriter", folders, reason)) << "no path in TERM is followed";
   // dumb needs no entry to be known.
-  EXPECT_TRUE(cursorMovementMissing("dumb", {}));
+  EXPECT_FALSE(cursorCanMove("dumb", {}, reason));
 }
 
 // The entries tic compiled for this system (Debian's ncurses-base): the dumb terminal has no
