@@ -39,34 +39,36 @@ struct Choices {
 };
 
 std::vector<kalbosh::CommandLineOption> optionsSetting(Choices& choices) {
-  const std::optional<std::string> fine;
   return {
       {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices, fine](const std::string& dir) -> std::optional<std::string> {
-         if (dir.empty()) return "needs a folder";
+       [&choices](const std::string& dir, std::string& error) {
+         if (dir.empty()) {
+           error = "needs a folder";
+           return false;
+         }
          choices.pictures = dir;
-         return fine;
+         return true;
        }},
       {"--reduced-flashing", "", "png shows large changes at most three times a second, as kalbosh does",
-       [&choices, fine](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.reducedFlashing = true;
-         return fine;
+         return true;
        }},
       {"--contrast-colours", "", "png shows the marks in colours apart for every colour vision",
-       [&choices, fine](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.contrastColours = true;
-         return fine;
+         return true;
        }},
       {"--help", "", "print this help and exit",
-       [&choices, fine](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.help = true;
-         return fine;
+         return true;
        },
        "-h"},
       {"--version", "", "print the version and exit",
-       [&choices, fine](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.version = true;
-         return fine;
+         return true;
        }},
   };
 }

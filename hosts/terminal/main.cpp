@@ -40,62 +40,69 @@ struct Choices {
   kalbosh::RecordChoices record;
 };
 
-std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
+bool chooseSound(Choices& choices, const std::string& name, const std::string& by, std::string& error) {
   const std::optional<kalbosh::SoundChoice> choice = kalbosh::soundChoiceNamed(name);
-  if (!choice) return kalbosh::quotedText(name) + " is not one of alsa, pulse, none, auto";
+  if (!choice) {
+    error = kalbosh::quotedText(name) + " is not one of alsa, pulse, none, auto";
+    return false;
+  }
   choices.sound = *choice;
   choices.soundChosenBy = *choice == kalbosh::SoundChoice::automatic ? "" : by;
-  return std::nullopt;
+  return true;
 }
 
 // The options, in the order --help lists them: a new one is an entry here and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
-  auto none = std::optional<std::string>();
   std::vector<kalbosh::CommandLineOption> options{
       {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices, none](const std::string& dir) -> std::optional<std::string> {
-         if (dir.empty()) return "needs a folder";
+       [&choices](const std::string& dir, std::string& error) {
+         if (dir.empty()) {
+           error = "needs a folder";
+           return false;
+         }
          choices.pictures = dir;
-         return none;
+         return true;
        }},
       {"--sound", "alsa|pulse|none|auto",
        "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
        "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
-       [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
+       [&choices](const std::string& name, std::string& error) {
+         return chooseSound(choices, name, "--sound " + name, error);
+       }},
       {"--colours", kalbosh::kColourStepNames,
        "the live palette (OSC 4), 24-bit colour, 256 colours or the 16 ANSI colours, whatever the "
        "terminal answers",
-       [&choices](const std::string& name) -> std::optional<std::string> {
+       [&choices](const std::string& name, std::string& error) {
          const char* term = std::getenv("TERM");
          choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
          if (!choices.colours)
-           return kalbosh::quotedText(name) + " is not one of " + kalbosh::kColourStepNames;
-         return std::nullopt;
+           error = kalbosh::quotedText(name) + " is not one of " + kalbosh::kColourStepNames;
+         return choices.colours.has_value();
        }},
       {"--reduced-flashing", "",
        "show large changes of the screen (the winner's prompt flickers it between black and red some "
        "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.reducedFlashing = true;
-         return none;
+         return true;
        }},
       {"--contrast-colours", "",
        "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
        "kind of colour vision",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.contrastColours = true;
-         return none;
+         return true;
        }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.help = true;
-         return none;
+         return true;
        },
        "-h"},
       {"--version", "", "print the version and exit",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.version = true;
-         return none;
+         return true;
        }},
   };
   // The record's, before --help and --version.
@@ -218,8 +225,8 @@ struct Sitting {
 std::optional<int> takeChoices(Choices& choices, const std::vector<kalbosh::CommandLineOption>& options,
                                const std::vector<std::string>& arguments) {
   if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound)
-    if (auto wrong = chooseSound(choices, sound, std::string("KALBOSH_SOUND=") + sound))
-      return usage("KALBOSH_SOUND: " + *wrong);
+    if (std::string wrong; !chooseSound(choices, sound, std::string("KALBOSH_SOUND=") + sound, wrong))
+      return usage("KALBOSH_SOUND: " + wrong);
   const kalbosh::ParsedCommandLine line = kalbosh::parseCommandLine(arguments, options);
   if (line.error) return usage(*line.error);
   if (!line.operands.empty())

@@ -38,63 +38,70 @@ struct Choices {
   bool version = false;
 };
 
-std::optional<std::string> chooseSound(Choices& choices, const std::string& name, const std::string& by) {
+bool chooseSound(Choices& choices, const std::string& name, const std::string& by, std::string& error) {
   const std::optional<kalbosh::WindowSound> choice = kalbosh::windowSoundNamed(name);
-  if (!choice) return "'" + name + "' is not one of sdl, none, auto";
+  if (!choice) {
+    error = "'" + name + "' is not one of sdl, none, auto";
+    return false;
+  }
   choices.sound = *choice;
   choices.soundChosenBy = *choice == kalbosh::WindowSound::automatic ? "" : by;
-  return std::nullopt;
+  return true;
 }
 
 // The options, in the order --help lists them: a new one is an entry here and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
-  auto none = std::optional<std::string>();
   std::vector<kalbosh::CommandLineOption> options{
       {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices, none](const std::string& dir) -> std::optional<std::string> {
-         if (dir.empty()) return "needs a folder";
+       [&choices](const std::string& dir, std::string& error) {
+         if (dir.empty()) {
+           error = "needs a folder";
+           return false;
+         }
          choices.pictures = dir;
-         return none;
+         return true;
        }},
       {"--sound", "sdl|none",
        "play through SDL's audio, or not at all (the timing stays the same); auto, the default, is SDL's "
        "where it opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
-       [&choices](const std::string& name) { return chooseSound(choices, name, "--sound " + name); }},
+       [&choices](const std::string& name, std::string& error) {
+         return chooseSound(choices, name, "--sound " + name, error);
+       }},
       {"--square-pixels", "",
        "show the screen's 720x400 pixels square (9:5) instead of in the PC monitor's proportions (4:3)",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.screen.shape = kalbosh::PixelShape::square;
-         return none;
+         return true;
        }},
       {"--fullscreen", "", "start in full screen (F11 or Alt+Enter switches)",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.screen.fullscreen = true;
-         return none;
+         return true;
        }},
       {"--reduced-flashing", "",
        "show large changes of the screen (the winner's prompt flickers it between black and red some "
        "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.reducedFlashing = true;
-         return none;
+         return true;
        }},
       {"--contrast-colours", "",
        "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
        "kind of colour vision",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.comfort.contrastColours = true;
-         return none;
+         return true;
        }},
       {"--help", "", "print this help, the picture folder and the sound output, and exit",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.help = true;
-         return none;
+         return true;
        },
        "-h"},
       {"--version", "", "print the version and exit",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.version = true;
-         return none;
+         return true;
        }},
   };
   // The record's, before --help and --version.
@@ -189,8 +196,8 @@ int main(int argc, char** argv) {
   if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound) {
     // The terminal's own outputs are reached through SDL here.
     const std::string name = std::string(sound) == "alsa" || std::string(sound) == "pulse" ? "sdl" : sound;
-    if (auto wrong = chooseSound(choices, name, std::string("KALBOSH_SOUND=") + sound))
-      return usage("KALBOSH_SOUND: " + *wrong);
+    if (std::string wrong; !chooseSound(choices, name, std::string("KALBOSH_SOUND=") + sound, wrong))
+      return usage("KALBOSH_SOUND: " + wrong);
   }
   const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
   const kalbosh::ParsedCommandLine line =

@@ -75,8 +75,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
       parsed.error = name + " needs " + option->value;
       return parsed;
     }
-    if (std::optional<std::string> wrong = option->take(value)) {
-      parsed.error = name + ": " + *wrong;
+    if (std::string wrong; !option->take(value, wrong)) {
+      parsed.error = name + ": " + wrong;
       return parsed;
     }
   }

@@ -13,8 +13,9 @@ struct CommandLineOption {
   std::string name;   // "--pictures"
   std::string value;  // what it takes, as --help names it ("DIR"); empty for a switch
   std::string help;   // what it does, for --help
-  // Takes the option's value (empty for a switch); returns what is wrong with it, if anything.
-  std::function<std::optional<std::string>(const std::string& value)> take;
+  // Takes the option's value (empty for a switch); false, with what is wrong with it in `error`,
+  // when it is no good.
+  std::function<bool(const std::string& value, std::string& error)> take;
   std::string alias = {};  // a short name, such as "-h"
 };
 

@@ -18,26 +18,25 @@ constexpr const char* kNoPlace = "neither XDG_STATE_HOME nor HOME names a folder
 }  // namespace
 
 std::vector<CommandLineOption> recordOptions(RecordChoices& choices) {
-  auto none = std::optional<std::string>();
   return {
       {"--no-record", "", "keep no record of the games and write nothing, as the PC did",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.keep = false;
-         return none;
+         return true;
        }},
       {"--record", "",
        "print the record (games, streaks, the wins by guess, the last game to share) and exit; it is "
        "kept in $XDG_STATE_HOME/kalbosh/record, or ~/.local/state/kalbosh/record",
-       [&choices, none](const std::string&) {
+       [&choices](const std::string&, std::string&) {
          choices.print = true;
-         return none;
+         return true;
        }},
       {"--challenge", "CODE",
        "the first game has the secret word of the game whose challenge code (from a friend's "
        "record) this is; later games go on as usual",
-       [&choices, none](const std::string& code) {
+       [&choices](const std::string& code, std::string&) {
          choices.challenge = code;
-         return none;
+         return true;
        }},
   };
 }

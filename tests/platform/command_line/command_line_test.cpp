@@ -22,20 +22,23 @@ Taken parse(const std::vector<std::string>& arguments) {
   Taken t;
   const std::vector<CommandLineOption> options = {
       {"--pictures", "DIR", "read the pictures from DIR only",
-       [&t](const std::string& v) {
+       [&t](const std::string& v, std::string&) {
          t.pictures = v;
-         return std::optional<std::string>();
+         return true;
        }},
       {"--sound", "alsa|none", "the sound output",
-       [&t](const std::string& v) -> std::optional<std::string> {
-         if (v != "alsa" && v != "none") return "'" + v + "' is not one of alsa, none";
+       [&t](const std::string& v, std::string& error) {
+         if (v != "alsa" && v != "none") {
+           error = "'" + v + "' is not one of alsa, none";
+           return false;
+         }
          t.sound = v;
-         return std::nullopt;
+         return true;
        }},
       {"--help", "", "print this help",
-       [&t](const std::string&) {
+       [&t](const std::string&, std::string&) {
          ++t.help;
-         return std::optional<std::string>();
+         return true;
        },
        "-h"},
   };
