@@ -11,18 +11,6 @@ namespace kalbosh {
 
 namespace {
 
-char markLetter(LetterMark mark) {
-  switch (mark) {
-    case LetterMark::green:
-      return 'G';
-    case LetterMark::orange:
-      return 'O';
-    case LetterMark::white:
-      break;
-  }
-  return 'W';
-}
-
 PlayerRecord keptRecord() {
   const std::optional<std::string> text = pageRecord("read", {});
   if (!text || text->empty()) return {};
@@ -46,10 +34,7 @@ void WebRecord::gameStarted(std::uint32_t state, bool preset) {
 
 void WebRecord::rowScored(int row, std::string_view guess, const RowMarks& marks) {
   keeper_.rowScored(row, guess, marks);
-  std::string told(guess);
-  told += ' ';
-  for (LetterMark mark : marks) told += markLetter(mark);
-  pageRecord("row", told);
+  pageRecord("row", std::string(guess) + " " + rowLetters(marks));
   if (row == 1 && keeper_.inPlay()) {
     PlayerRecord left = base_;
     PlayedGame game = *keeper_.inPlay();

@@ -65,6 +65,12 @@ struct Failed {
 
 }  // namespace
 
+std::string rowLetters(const RowMarks& row) {
+  std::string letters;
+  for (LetterMark mark : row) letters += markLetter(mark);
+  return letters;
+}
+
 std::string recordText(const PlayerRecord& r) {
   std::string text = std::string(kMagic) + " " + std::to_string(kRecordTextVersion) + "\n";
   text += "played " + std::to_string(r.played) + "\n";
@@ -78,9 +84,7 @@ std::string recordText(const PlayerRecord& r) {
     text += std::string("last-game ") + (r.last->outcome == GameOutcome::won ? "won" : "lost") + " " +
             (r.last->challenge ? "challenge" : "ordinary") + " " + challengeCode(r.last->state) + "\n";
     for (const RowMarks& row : r.last->rows) {
-      text += "last-row ";
-      for (LetterMark m : row) text += markLetter(m);
-      text += '\n';
+      text += "last-row " + rowLetters(row) + "\n";
     }
   }
   return text;

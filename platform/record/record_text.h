@@ -30,6 +30,10 @@ inline constexpr std::size_t kRecordTextLimit = 1024;
 
 std::string recordText(const PlayerRecord& record);
 
+// A row's marks as the record text writes them, and as the site is told of a scored row:
+// "GWOWW", G right place, O wrong place, W not in word.
+std::string rowLetters(const RowMarks& row);
+
 struct RecordTextReading {
   enum class Verdict { ok, damaged, later };
   Verdict verdict = Verdict::damaged;
