@@ -40,36 +40,15 @@ struct Choices {
 
 std::vector<kalbosh::CommandLineOption> optionsSetting(Choices& choices) {
   return {
-      {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices](const std::string& dir, std::string& error) {
-         if (dir.empty()) {
-           error = "needs a folder";
-           return false;
-         }
-         choices.pictures = dir;
-         return true;
-       }},
-      {"--reduced-flashing", "", "png shows large changes at most three times a second, as kalbosh does",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.reducedFlashing = true;
-         return true;
-       }},
-      {"--contrast-colours", "", "png shows the marks in colours apart for every colour vision",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.contrastColours = true;
-         return true;
-       }},
-      {"--help", "", "print this help and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.help = true;
-         return true;
-       },
-       "-h"},
-      {"--version", "", "print the version and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.version = true;
-         return true;
-       }},
+      kalbosh::folderOption("--pictures", "read the pictures from DIR only", choices.pictures),
+      kalbosh::switchOption("--reduced-flashing",
+                            "png shows large changes at most three times a second, as kalbosh does",
+                            choices.comfort.reducedFlashing),
+      kalbosh::switchOption("--contrast-colours",
+                            "png shows the marks in colours apart for every colour vision",
+                            choices.comfort.contrastColours),
+      kalbosh::switchOption("--help", "print this help and exit", choices.help, "-h"),
+      kalbosh::switchOption("--version", "print the version and exit", choices.version),
   };
 }
 

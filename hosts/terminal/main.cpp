@@ -21,23 +21,19 @@
 #include "platform/files/shown_name.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
+#include "platform/play_options/play_options.h"
 #include "platform/record/kept_record.h"
-#include "platform/record/record_options.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
 namespace {
 
-// What the command line and the environment ask for.
-struct Choices {
-  std::filesystem::path pictures;  // empty: looked up
+// What the command line and the environment ask for: the playing programs' choices and the
+// terminal's own.
+struct Choices : kalbosh::PlayChoices {
   kalbosh::SoundChoice sound = kalbosh::SoundChoice::automatic;
   std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
   std::optional<kalbosh::ColourStrategy> colours;  // empty: the terminal decides
-  kalbosh::ComfortOptions comfort;
-  bool help = false;
-  bool version = false;
-  kalbosh::RecordChoices record;
 };
 
 bool chooseSound(Choices& choices, const std::string& name, const std::string& by, std::string& error) {
@@ -51,64 +47,27 @@ bool chooseSound(Choices& choices, const std::string& name, const std::string& b
   return true;
 }
 
-// The options, in the order --help lists them: a new one is an entry here and a field of Choices.
+// The options, in the order --help lists them: a new one of the terminal's own is an entry here
+// and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
-  std::vector<kalbosh::CommandLineOption> options{
-      {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices](const std::string& dir, std::string& error) {
-         if (dir.empty()) {
-           error = "needs a folder";
-           return false;
-         }
-         choices.pictures = dir;
-         return true;
-       }},
-      {"--sound", "alsa|pulse|none|auto",
-       "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
-       "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
-       [&choices](const std::string& name, std::string& error) {
-         return chooseSound(choices, name, "--sound " + name, error);
-       }},
-      {"--colours", kalbosh::kColourStepNames,
-       "the live palette (OSC 4), 24-bit colour, 256 colours or the 16 ANSI colours, whatever the "
-       "terminal answers",
-       [&choices](const std::string& name, std::string& error) {
-         const char* term = std::getenv("TERM");
-         choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
-         if (!choices.colours)
-           error = kalbosh::quotedText(name) + " is not one of " + kalbosh::kColourStepNames;
-         return choices.colours.has_value();
-       }},
-      {"--reduced-flashing", "",
-       "show large changes of the screen (the winner's prompt flickers it between black and red some "
-       "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.reducedFlashing = true;
-         return true;
-       }},
-      {"--contrast-colours", "",
-       "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
-       "kind of colour vision",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.contrastColours = true;
-         return true;
-       }},
-      {"--help", "", "print this help, the picture folder and the sound output, and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.help = true;
-         return true;
-       },
-       "-h"},
-      {"--version", "", "print the version and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.version = true;
-         return true;
-       }},
-  };
-  // The record's, before --help and --version.
-  const std::vector<kalbosh::CommandLineOption> record = kalbosh::recordOptions(choices.record);
-  options.insert(options.end() - 2, record.begin(), record.end());
-  return options;
+  return kalbosh::playOptions(
+      choices,
+      {{"--sound", "alsa|pulse|none|auto",
+        "play through ALSA only, PulseAudio only, or not at all (the timing stays the same); auto, the "
+        "default, takes the first that opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
+        [&choices](const std::string& name, std::string& error) {
+          return chooseSound(choices, name, "--sound " + name, error);
+        }},
+       {"--colours", kalbosh::kColourStepNames,
+        "the live palette (OSC 4), 24-bit colour, 256 colours or the 16 ANSI colours, whatever the "
+        "terminal answers",
+        [&choices](const std::string& name, std::string& error) {
+          const char* term = std::getenv("TERM");
+          choices.colours = kalbosh::colourStepNamed(name, term && std::string(term) == "linux");
+          if (!choices.colours)
+            error = kalbosh::quotedText(name) + " is not one of " + kalbosh::kColourStepNames;
+          return choices.colours.has_value();
+        }}});
 }
 
 // The folder the pictures are read from: --pictures, else the current directory or the one

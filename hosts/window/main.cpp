@@ -17,31 +17,28 @@
 #include "hosts/window/window_screen.h"
 #include "hosts/window/window_session.h"
 #include "platform/command_line/command_line.h"
+#include "platform/files/shown_name.h"
 #include "platform/pictures/built_in_pictures.h"
 #include "platform/pictures/picture_lookup.h"
+#include "platform/play_options/play_options.h"
 #include "platform/record/kept_record.h"
-#include "platform/record/record_options.h"
 #include "shell/run_shell.h"
 #include "shell/title_screen.h"
 
 namespace {
 
-// What the command line and the environment ask for.
-struct Choices {
-  std::filesystem::path pictures;  // empty: looked up
+// What the command line and the environment ask for: the playing programs' choices and the
+// window's own.
+struct Choices : kalbosh::PlayChoices {
   kalbosh::WindowSound sound = kalbosh::WindowSound::automatic;
   std::string soundChosenBy;  // "--sound none", "KALBOSH_SOUND=none"; empty for the default
   kalbosh::ScreenOptions screen;
-  kalbosh::ComfortOptions comfort;
-  kalbosh::RecordChoices record;
-  bool help = false;
-  bool version = false;
 };
 
 bool chooseSound(Choices& choices, const std::string& name, const std::string& by, std::string& error) {
   const std::optional<kalbosh::WindowSound> choice = kalbosh::windowSoundNamed(name);
   if (!choice) {
-    error = "'" + name + "' is not one of sdl, none, auto";
+    error = kalbosh::quotedText(name) + " is not one of sdl, none, auto";
     return false;
   }
   choices.sound = *choice;
@@ -49,65 +46,25 @@ bool chooseSound(Choices& choices, const std::string& name, const std::string& b
   return true;
 }
 
-// The options, in the order --help lists them: a new one is an entry here and a field of Choices.
+// The options, in the order --help lists them: a new one of the window's own is an entry here
+// and a field of Choices.
 std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
-  std::vector<kalbosh::CommandLineOption> options{
-      {"--pictures", "DIR", "read the pictures from DIR only",
-       [&choices](const std::string& dir, std::string& error) {
-         if (dir.empty()) {
-           error = "needs a folder";
-           return false;
-         }
-         choices.pictures = dir;
-         return true;
-       }},
-      {"--sound", "sdl|none",
-       "play through SDL's audio, or not at all (the timing stays the same); auto, the default, is SDL's "
-       "where it opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
-       [&choices](const std::string& name, std::string& error) {
-         return chooseSound(choices, name, "--sound " + name, error);
-       }},
-      {"--square-pixels", "",
-       "show the screen's 720x400 pixels square (9:5) instead of in the PC monitor's proportions (4:3)",
-       [&choices](const std::string&, std::string&) {
-         choices.screen.shape = kalbosh::PixelShape::square;
-         return true;
-       }},
-      {"--fullscreen", "", "start in full screen (F11 or Alt+Enter switches)",
-       [&choices](const std::string&, std::string&) {
-         choices.screen.fullscreen = true;
-         return true;
-       }},
-      {"--reduced-flashing", "",
-       "show large changes of the screen (the winner's prompt flickers it between black and red some "
-       "23 times a second, as on the PC) at most three times a second; the game keeps its pace",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.reducedFlashing = true;
-         return true;
-       }},
-      {"--contrast-colours", "",
-       "show the marks (right place, wrong place, not in word) in colours that stay apart for every "
-       "kind of colour vision",
-       [&choices](const std::string&, std::string&) {
-         choices.comfort.contrastColours = true;
-         return true;
-       }},
-      {"--help", "", "print this help, the picture folder and the sound output, and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.help = true;
-         return true;
-       },
-       "-h"},
-      {"--version", "", "print the version and exit",
-       [&choices](const std::string&, std::string&) {
-         choices.version = true;
-         return true;
-       }},
-  };
-  // The record's, before --help and --version.
-  const std::vector<kalbosh::CommandLineOption> record = kalbosh::recordOptions(choices.record);
-  options.insert(options.end() - 2, record.begin(), record.end());
-  return options;
+  return kalbosh::playOptions(
+      choices,
+      {{"--sound", "sdl|none|auto",
+        "play through SDL's audio, or not at all (the timing stays the same); auto, the default, is SDL's "
+        "where it opens. KALBOSH_SOUND=NAME chooses too; --sound wins",
+        [&choices](const std::string& name, std::string& error) {
+          return chooseSound(choices, name, "--sound " + name, error);
+        }},
+       {"--square-pixels", "",
+        "show the screen's 720x400 pixels square (9:5) instead of in the PC monitor's proportions (4:3)",
+        [&choices](const std::string&, std::string&) {
+          choices.screen.shape = kalbosh::PixelShape::square;
+          return true;
+        }},
+       kalbosh::switchOption("--fullscreen", "start in full screen (F11 or Alt+Enter switches)",
+                             choices.screen.fullscreen)});
 }
 
 kalbosh::SummaryStyle summaryStyle(const Choices& choices) {
@@ -153,8 +110,9 @@ kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
                const kalbosh::SoundOutput& sound) {
   const auto folder = pictureFolder(choices);
-  const std::string pictures = folder ? std::filesystem::absolute(*folder).lexically_normal().string()
-                                      : "none found, so the copies built into the program";
+  const std::string pictures =
+      folder ? kalbosh::escapedControls(std::filesystem::absolute(*folder).lexically_normal().string())
+             : "none found, so the copies built into the program";
   const std::string why = choices.soundChosenBy.empty()
                               ? "SDL's audio where it opens; --sound or KALBOSH_SOUND chooses"
                               : "chosen by " + choices.soundChosenBy;
@@ -179,7 +137,8 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       "\n"
       "Sound output: %s\n"
       "  (%s)\n",
-      kalbosh::describeOptions(options).c_str(), pictures.c_str(), sound.description().c_str(), why.c_str());
+      kalbosh::describeOptions(options).c_str(), pictures.c_str(),
+      kalbosh::escapedControls(sound.description()).c_str(), why.c_str());
 }
 
 int usage(const std::string& problem) {
@@ -203,7 +162,8 @@ int main(int argc, char** argv) {
   const kalbosh::ParsedCommandLine line =
       kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
   if (line.error) return usage(*line.error);
-  if (!line.operands.empty()) return usage("unexpected argument " + line.operands.front());
+  if (!line.operands.empty())
+    return usage("unexpected argument " + kalbosh::quotedText(line.operands.front()));
   if (choices.version) {
     std::printf("kalbosh-window %s\n", kalbosh::projectVersion());
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "platform/files/shown_name.h"
 
@@ -39,6 +40,26 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
 }
 
 }  // namespace
+
+CommandLineOption switchOption(std::string name, std::string help, bool& on, std::string alias) {
+  return {std::move(name), "", std::move(help),
+          [&on](const std::string&, std::string&) {
+            on = true;
+            return true;
+          },
+          std::move(alias)};
+}
+
+CommandLineOption folderOption(std::string name, std::string help, std::filesystem::path& folder) {
+  return {std::move(name), "DIR", std::move(help), [&folder](const std::string& dir, std::string& error) {
+            if (dir.empty()) {
+              error = "needs a folder";
+              return false;
+            }
+            folder = dir;
+            return true;
+          }};
+}
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<CommandLineOption>& options) {

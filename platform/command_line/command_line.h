@@ -2,6 +2,7 @@
 // A program's command line read against a table of its options; the same table is what --help
 // lists, so an option cannot be taken without being described, nor described without being taken.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ struct CommandLineOption {
   std::function<bool(const std::string& value, std::string& error)> take;
   std::string alias = {};  // a short name, such as "-h"
 };
+
+// The two kinds of entry most tables hold. Each sets what it is given, which must outlive the
+// table: a switch sets `on`; a folder option ("--pictures DIR") takes a folder, not an empty value.
+CommandLineOption switchOption(std::string name, std::string help, bool& on, std::string alias = {});
+CommandLineOption folderOption(std::string name, std::string help, std::filesystem::path& folder);
 
 struct ParsedCommandLine {
   std::vector<std::string> operands;  // the arguments that are not options, in order

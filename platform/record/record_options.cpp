@@ -24,13 +24,10 @@ std::vector<CommandLineOption> recordOptions(RecordChoices& choices) {
          choices.keep = false;
          return true;
        }},
-      {"--record", "",
-       "print the record (games, streaks, the wins by guess, the last game to share) and exit; it is "
-       "kept in $XDG_STATE_HOME/kalbosh/record, or ~/.local/state/kalbosh/record",
-       [&choices](const std::string&, std::string&) {
-         choices.print = true;
-         return true;
-       }},
+      switchOption("--record",
+                   "print the record (games, streaks, the wins by guess, the last game to share) and exit; "
+                   "it is kept in $XDG_STATE_HOME/kalbosh/record, or ~/.local/state/kalbosh/record",
+                   choices.print),
       {"--challenge", "CODE",
        "the first game has the secret word of the game whose challenge code (from a friend's "
        "record) this is; later games go on as usual",

@@ -85,5 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
                   Hostile{"GameTerm", "TERM=\"EVIL\" PROGRAM --help", "(" + shown + ")"}}),
     [](const auto& instance) { return std::string(instance.param.second.name); });
 
+#ifdef KALBOSH_WINDOW_BIN
+// The window's command line, where it is built: the sound library is told to need no device.
+INSTANTIATE_TEST_SUITE_P(
+    Window, HostileName,
+    ::testing::Values(
+        std::pair{KALBOSH_WINDOW_BIN,
+                  Hostile{"WindowArgument", "PROGRAM \"EVIL\"", "unexpected argument '" + shown + "'"}},
+        std::pair{KALBOSH_WINDOW_BIN, Hostile{"WindowSound", "PROGRAM --sound \"EVIL\"",
+                                              "--sound: '" + shown + "' is not one of"}},
+        std::pair{KALBOSH_WINDOW_BIN, Hostile{"WindowSoundVariable", "KALBOSH_SOUND=\"EVIL\" PROGRAM",
+                                              "KALBOSH_SOUND: '" + shown + "' is not one of"}},
+        std::pair{KALBOSH_WINDOW_BIN, Hostile{"WindowPictureFolder",
+                                              "SDL_AUDIODRIVER=dummy PROGRAM --help --pictures \"evil/EVIL\"",
+                                              "evil/" + shown + "\n"}}),
+    [](const auto& instance) { return std::string(instance.param.second.name); });
+#endif
+
 }  // namespace
 }  // namespace kalbosh

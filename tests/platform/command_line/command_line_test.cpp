@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,38 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RefusedValueStopsThere",
                  {"--sound", "loud", "--help"},
                  {"", "", 0, {}, "--sound: 'loud' is not one of alsa, none"}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// The table's common entries: a switch and a folder option set what they were given.
+struct EntryCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool quiet;
+  std::filesystem::path folder;
+  std::string error;
+};
+
+class CommonEntries : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(CommonEntries, SetWhatTheyWereGiven) {
+  bool quiet = false;
+  std::filesystem::path folder;
+  const ParsedCommandLine line = parseCommandLine(
+      GetParam().arguments,
+      {switchOption("--quiet", "say less", quiet, "-q"), folderOption("--pictures", "the pictures", folder)});
+  EXPECT_EQ(line.error.value_or(""), GetParam().error);
+  EXPECT_EQ(quiet, GetParam().quiet);
+  EXPECT_EQ(folder, GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CommonEntries,
+    ::testing::Values(EntryCase{"Neither", {"x"}, false, "", ""},
+                      EntryCase{"SwitchByName", {"--quiet"}, true, "", ""},
+                      EntryCase{"SwitchByAlias", {"-q"}, true, "", ""},
+                      EntryCase{"ValueToTheSwitch", {"--quiet=no"}, false, "", "--quiet takes no value"},
+                      EntryCase{"Folder", {"--pictures", "p/q", "-q"}, true, "p/q", ""},
+                      EntryCase{"EmptyFolder", {"--pictures="}, false, "", "--pictures: needs a folder"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(DescribeOptions, ListsEveryOptionWithItsValueAndHelpWithin80Columns) {
