@@ -66,7 +66,7 @@ bool TerminalSession::usable(std::string& reason) {
 }
 
 TerminalSession::TerminalSession(PaceListener paced, ComfortOptions comfort)
-    : comfort_(comfort), pacer_(std::move(paced), [this](Nanoseconds deadline, bool untilKey) {
+    : shown_(comfort), pacer_(std::move(paced), [this](Nanoseconds deadline, bool untilKey) {
         waitUntil(deadline, untilKey);
       }) {}
 
@@ -335,7 +335,8 @@ std::optional<Nanoseconds> TerminalSession::resumeIfContinued() {
 void TerminalSession::repaint() {
   invalidate(front_);
   std::string bytes = renderClear(front_, style_.colours, placePage(rows_, columns_));
-  if (haveView_) bytes += renderFrame(front_, lastView_, style_, placePage(rows_, columns_));
+  if (const ScreenView* view = shown_.last())
+    bytes += renderFrame(front_, *view, style_, placePage(rows_, columns_));
   send(bytes);
 }
 
@@ -370,30 +371,19 @@ void TerminalSession::waitWhileTooSmall() {
 }
 
 void TerminalSession::present(const ScreenView& consoleView, Cycles now) {
-  const ScreenView view = comfort_.show(consoleView, now);
-  // Most frames show what the last one showed: a comparison is far cheaper than a render.
-  const bool samePage = haveView_ && view.palette == lastView_.palette &&
-                        std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
-  // A frame held back for reduced flashing is still to come: the frames are paced until it is shown.
-  const bool held = view.page != consoleView.page &&
-                    (view.palette != consoleView.palette || view.blinkVisible != consoleView.blinkVisible ||
-                     std::memcmp(view.page, consoleView.page, kPageBytes) != 0);
-  if (!samePage || held) pacer_.changed(now);  // a blink phase is the console's doing, foreseen apart
-  bool same = samePage && front_.cellsKnown && view.blinkVisible == lastView_.blinkVisible;
-  if (same && pageFits(rows_, columns_)) {
+  const ShownFrame::Next next = shown_.next(consoleView, now);
+  if (next.changed) pacer_.changed(now);
+  if (next.looksSame && front_.cellsKnown && pageFits(rows_, columns_)) {
     handleSignals();
     return;
   }
-  std::memcpy(lastPage_.data(), view.page, kPageBytes);
-  lastView_ = view;
-  lastView_.page = lastPage_.data();
-  haveView_ = true;
+  const ScreenView& view = shown_.keep(next.view);
   handleSignals();
   if (!pageFits(rows_, columns_)) {
     waitWhileTooSmall();  // paints the page once it fits
     return;
   }
-  send(renderFrame(front_, lastView_, style_, placePage(rows_, columns_)));
+  send(renderFrame(front_, view, style_, placePage(rows_, columns_)));
 }
 
 void TerminalSession::handBack(const ScreenView& view) { restore(&view); }

@@ -5,20 +5,18 @@
 
 #include <termios.h>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "console/page.h"
 #include "console/ports.h"
 #include "hosts/terminal/colour_ladder.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_renderer.h"
 #include "hosts/terminal/terminal_output.h"
 #include "platform/clock/frame_pacer.h"
-#include "platform/comfort/comfort_view.h"
+#include "platform/comfort/shown_frame.h"
 
 namespace kalbosh {
 
@@ -57,7 +55,7 @@ class TerminalSession final : public Display, public KeySource, public Host {
   void restore(const ScreenView* finalView, PageLeft place = PageLeft::fromTheLeftEdge);
 
   // The page last shown, if any: what an interrupted program leaves on the screen.
-  const ScreenView* lastView() const { return haveView_ ? &lastView_ : nullptr; }
+  const ScreenView* lastView() const { return shown_.last(); }
 
   // Display
   void present(const ScreenView& view, Cycles now) override;
@@ -111,11 +109,8 @@ class TerminalSession final : public Display, public KeySource, public Host {
   std::vector<PcKey> decoded_;
   std::vector<std::string> replies_;
 
-  ComfortView comfort_;
+  ShownFrame shown_;
   FrontBuffer front_;
-  std::array<std::uint8_t, kPageBytes> lastPage_{};
-  ScreenView lastView_;
-  bool haveView_ = false;
 
   // Machine time against the monotonic clock, and the keys read until the program takes them.
   FramePacer pacer_;

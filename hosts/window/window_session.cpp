@@ -1,6 +1,5 @@
 #include "hosts/window/window_session.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/clock/time_of_day.h"
@@ -18,10 +17,9 @@ bool fullscreenKey(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 WindowSession::WindowSession(WindowScreen& screen, PaceListener paced, ComfortOptions comfort)
-    : screen_(screen),
-      comfort_(comfort),
-      pacer_(std::move(paced),
-             [this](Nanoseconds deadline, bool untilKey) { waitUntil(deadline, untilKey); }) {}
+    : screen_(screen), shown_(comfort), pacer_(std::move(paced), [this](Nanoseconds deadline, bool untilKey) {
+        waitUntil(deadline, untilKey);
+      }) {}
 
 void WindowSession::keyRead(const KeyStroke& stroke) {
   if (const std::optional<PcKey> key = pcKeyFor(stroke)) pacer_.keyRead(*key, monotonicNs());
@@ -69,23 +67,12 @@ void WindowSession::waitUntil(Nanoseconds deadline, bool untilKey) {
 }
 
 void WindowSession::present(const ScreenView& consoleView, Cycles now) {
-  const ScreenView view = comfort_.show(consoleView, now);
-  const bool samePage = haveView_ && view.palette == lastView_.palette &&
-                        std::memcmp(lastPage_.data(), view.page, kPageBytes) == 0;
-  // A frame held back for reduced flashing is still to come: the frames are paced until it is shown.
-  const bool held = view.page != consoleView.page &&
-                    (view.palette != consoleView.palette || view.blinkVisible != consoleView.blinkVisible ||
-                     std::memcmp(view.page, consoleView.page, kPageBytes) != 0);
-  if (!samePage || held) pacer_.changed(now);  // a blink phase is the console's doing, foreseen apart
-  if (samePage && view.blinkVisible == lastView_.blinkVisible) return;
-  std::memcpy(lastPage_.data(), view.page, kPageBytes);
-  lastView_ = view;
-  lastView_.page = lastPage_.data();
-  haveView_ = true;
-  screen_.show(lastView_);
+  const ShownFrame::Next next = shown_.next(consoleView, now);
+  if (next.changed) pacer_.changed(now);
+  if (!next.looksSame) screen_.show(shown_.keep(next.view));
 }
 
-void WindowSession::handBack(const ScreenView& view) { screen_.show(comfort_.unheld(view)); }
+void WindowSession::handBack(const ScreenView& view) { screen_.show(shown_.unheld(view)); }
 
 TimeOfDay WindowSession::timeOfDay(Cycles) { return localTimeOfDay(); }
 

@@ -5,16 +5,13 @@
 
 #include <SDL.h>
 
-#include <array>
-#include <cstdint>
 #include <vector>
 
-#include "console/page.h"
 #include "console/ports.h"
 #include "hosts/window/sdl_keys.h"
 #include "hosts/window/window_screen.h"
 #include "platform/clock/frame_pacer.h"
-#include "platform/comfort/comfort_view.h"
+#include "platform/comfort/shown_frame.h"
 
 namespace kalbosh {
 
@@ -48,10 +45,7 @@ class WindowSession final : public Display, public KeySource, public Host {
   SdlKeyReader keys_;
   bool redraw_ = false;
 
-  ComfortView comfort_;
-  std::array<std::uint8_t, kPageBytes> lastPage_{};
-  ScreenView lastView_;
-  bool haveView_ = false;
+  ShownFrame shown_;
 
   FramePacer pacer_;
 };
