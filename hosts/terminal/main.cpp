@@ -103,10 +103,6 @@ std::string displayHelp(const Choices& choices, const kalbosh::Charset& charset)
 
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
                const kalbosh::SoundOutput& sound, const std::string& display) {
-  const auto folder = pictureFolder(choices);
-  const std::string pictures =
-      folder ? kalbosh::escapedControls(std::filesystem::absolute(*folder).lexically_normal().string())
-             : "none found, so the copies built into the program";
   const std::string why =
       choices.soundChosenBy.empty()
           ? "the first of ALSA and PulseAudio that opens; --sound or KALBOSH_SOUND chooses"
@@ -117,25 +113,19 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       "Kalbosh, a word game for the PC text screen: guess a secret word of five letters in six tries.\n"
       "Run it in a terminal of at least 80 columns by 25 rows.\n"
       "\n"
-      "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
-      "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
-      "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n"
+      "%s"
       "Ctrl-C ends the program at once, leaving its page on the screen; Ctrl-Z suspends it and\n"
       "fg brings it back where it stood. Ctrl+Pause is the PC's Ctrl-Break, as on the PC.\n"
       "\n"
       "Options:\n"
       "%s"
       "\n"
-      "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
-      "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
-      "--pictures DIR reads them from DIR only. Picture folder: %s\n"
-      "\n"
-      "Sound output: %s\n"
-      "  (%s)\n"
+      "%s"
       "\n"
       "%s",
-      kalbosh::describeOptions(options).c_str(), pictures.c_str(),
-      kalbosh::escapedControls(sound.description()).c_str(), why.c_str(), display.c_str());
+      kalbosh::kPlayKeysHelp, kalbosh::describeOptions(options).c_str(),
+      kalbosh::picturesAndSoundHelp(pictureFolder(choices), sound.description(), why).c_str(),
+      display.c_str());
 }
 
 int usage(const std::string& problem) {

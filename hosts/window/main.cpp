@@ -109,10 +109,6 @@ kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
 
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
                const kalbosh::SoundOutput& sound) {
-  const auto folder = pictureFolder(choices);
-  const std::string pictures =
-      folder ? kalbosh::escapedControls(std::filesystem::absolute(*folder).lexically_normal().string())
-             : "none found, so the copies built into the program";
   const std::string why = choices.soundChosenBy.empty()
                               ? "SDL's audio where it opens; --sound or KALBOSH_SOUND chooses"
                               : "chosen by " + choices.soundChosenBy;
@@ -122,23 +118,16 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       "Kalbosh, a word game for the PC text screen, in a window of its own: guess a secret word of\n"
       "five letters in six tries.\n"
       "\n"
-      "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
-      "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
-      "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n"
+      "%s"
       "F11 or Alt+Enter switches full screen on and off; closing the window ends the program at\n"
       "once. Ctrl+Pause is the PC's Ctrl-Break, as on the PC.\n"
       "\n"
       "Options:\n"
       "%s"
       "\n"
-      "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
-      "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
-      "--pictures DIR reads them from DIR only. Picture folder: %s\n"
-      "\n"
-      "Sound output: %s\n"
-      "  (%s)\n",
-      kalbosh::describeOptions(options).c_str(), pictures.c_str(),
-      kalbosh::escapedControls(sound.description()).c_str(), why.c_str());
+      "%s",
+      kalbosh::kPlayKeysHelp, kalbosh::describeOptions(options).c_str(),
+      kalbosh::picturesAndSoundHelp(pictureFolder(choices), sound.description(), why).c_str());
 }
 
 int usage(const std::string& problem) {

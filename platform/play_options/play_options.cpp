@@ -1,5 +1,7 @@
 #include "platform/play_options/play_options.h"
 
+#include "platform/files/shown_name.h"
+
 namespace kalbosh {
 
 std::vector<CommandLineOption> playOptions(PlayChoices& choices, const std::vector<CommandLineOption>& own) {
@@ -22,6 +24,17 @@ std::vector<CommandLineOption> playOptions(PlayChoices& choices, const std::vect
       "--help", "print this help, the picture folder and the sound output, and exit", choices.help, "-h"));
   options.push_back(switchOption("--version", "print the version and exit", choices.version));
   return options;
+}
+
+std::string picturesAndSoundHelp(const std::optional<std::filesystem::path>& folder, std::string_view sound,
+                                 std::string_view why) {
+  const std::string shown =
+      folder ? escapedControls(std::filesystem::absolute(*folder).lexically_normal().string())
+             : "none found, so the copies built into the program";
+  return "Pictures (names in any case): KALBOSH.QZ1, kalbosh.QZ2, win1.bsv to win6.bsv, read from the\n"
+         "current directory when it holds KALBOSH.QZ1, else from those installed with the program;\n"
+         "--pictures DIR reads them from DIR only. Picture folder: " +
+         shown + "\n\nSound output: " + escapedControls(sound) + "\n  (" + escapedControls(why) + ")\n";
 }
 
 }  // namespace kalbosh

@@ -4,6 +4,9 @@
 // (its sound outputs, the terminal's colour step, the window's shape) after --pictures.
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/comfort/comfort_view.h"
@@ -23,5 +26,16 @@ struct PlayChoices {
 // The table in the order --help lists it: --pictures, `own`, --reduced-flashing,
 // --contrast-colours, --no-record, --record, --challenge, --help and --version.
 std::vector<CommandLineOption> playOptions(PlayChoices& choices, const std::vector<CommandLineOption>& own);
+
+// What the --help of both says alike. The keys of the title, of a game and of the winner's prompt:
+inline constexpr const char* kPlayKeysHelp =
+    "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
+    "key starts a game. In a game, type five letters A to Z, Backspace takes one back, Enter makes\n"
+    "the guess, Esc ends the program. At the winner's prompt any key starts a new game.\n";
+// Where the pictures are read from (`folder`, or the copies built in when there is none), and the
+// sound output (its description) with what chose it; what comes from outside with its control
+// bytes escaped.
+std::string picturesAndSoundHelp(const std::optional<std::filesystem::path>& folder, std::string_view sound,
+                                 std::string_view why);
 
 }  // namespace kalbosh
