@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "platform/record/challenge_code.h"
@@ -70,45 +71,78 @@ TEST(RecordText, TellsALaterVersionFromADamagedText) {
   const std::string good = recordText(someRecord());
   const RecordTextReading later = readRecordText("kalbosh-record 2\nwhatever it holds\n");
   EXPECT_EQ(later.verdict, RecordTextReading::Verdict::later);
+  EXPECT_EQ(later.problem, "it is of version 2, and this program knows version 1");
   auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string s = good;
     s.replace(s.find(from), from.size(), to);
     return s;
   };
-  const std::string damaged[] = {
-      "",
-      good.substr(0, good.size() - 1),  // cut in the middle of its last line
-      good.substr(0, 40),
-      replaced("kalbosh-record 1", "kalbosh-record x"),
-      replaced("kalbosh-record 1", "kalbosh-record 0"),
-      replaced("kalbosh-record 1", "other-record 1"),
-      replaced("played 12", "played -12"),
-      replaced("played 12", "played 1e3"),
-      replaced("played 12", "played 012"),
-      replaced("played 12", "played 1234567890"),
-      replaced("played 12\n", ""),                                         // a figure missing
-      replaced("won 9\n", "won 9\nwon 9\n"),                               // a figure twice
-      replaced("won 9", "won 13"),                                         // more won than played
-      replaced("wins-by-guess 0 1 3 3 2 0", "wins-by-guess 0 1 3 3 2 1"),  // not adding up to the won
-      replaced("wins-by-guess 0 1 3 3 2 0", "wins-by-guess 0 1 3 3 2"),
-      replaced("current-streak 3", "current-streak 6"),  // beyond the best
-      replaced("last-row GGGGG\n", ""),                  // a won game whose last row is not all green
-      replaced("last-row WOWWW", "last-row WOXWW"),
-      replaced("last-row WOWWW", "last-row WOWWWW"),
-      replaced("last-game won", "last-game drawn"),
-      replaced("challenge " + challengeCode(0x58F542), "challenge CBBBBBB"),
-      replaced("last-game won challenge", "last-game won friendly"),
-      good + "last-row GGGGG\nlast-row GGGGG\nlast-row GGGGG\n",  // seven rows
-      good + "colour blue\n",
-      good + "\n",
-      "kalbosh-record 1\nlast-row GGGGG\n" + good.substr(17),  // a row before its game
-      good + std::string(kRecordTextLimit, '#'),
-      std::string("\0\0\0\0", 4),
+  std::string lowerCode = challengeCode(0x58F542);
+  for (char& c : lowerCode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct Damaged {
+    std::string text;
+    std::string problem;
   };
-  for (const std::string& text : damaged) {
-    const RecordTextReading reading = readRecordText(text);
-    EXPECT_EQ(reading.verdict, RecordTextReading::Verdict::damaged) << text;
-    EXPECT_FALSE(reading.problem.empty());
+  std::vector<Damaged> damaged = {
+      {"", "empty"},
+      {good.substr(0, good.size() - 1), "it ends in the middle of a line"},  // cut in its last line
+      {good.substr(0, 40), "it ends in the middle of a line"},
+      {std::string("\0\0\0\0", 4), "it ends in the middle of a line"},
+      {good + std::string(kRecordTextLimit, '#'), "longer than a record can be"},
+      {replaced("kalbosh-record 1", "kalbosh-record x"), "line 1: the version is no number"},
+      {replaced("kalbosh-record 1", "kalbosh-record 0"), "line 1: the version is no number"},
+      {replaced("kalbosh-record 1", "kalbosh-record 01"), "line 1: the version is no number"},
+      {replaced("kalbosh-record 1", "other-record 1"), "line 1 is not \"kalbosh-record VERSION\""},
+      {replaced("kalbosh-record 1", "kalbosh-record 1 1"), "line 1 is not \"kalbosh-record VERSION\""},
+      {replaced("played 12", "played -12"), "line 2: 'played' needs whole numbers"},
+      {replaced("played 12", "played 1e3"), "line 2: 'played' needs whole numbers"},
+      {replaced("played 12", "played 012"), "line 2: 'played' needs whole numbers"},
+      {replaced("played 12", "played 1234567890"), "line 2: 'played' needs whole numbers"},
+      {replaced("played 12", "played 12 12"), "line 2: 'played' has the wrong number of values"},
+      {replaced("played 12", "played"), "line 2: 'played' has the wrong number of values"},
+      {replaced("won 9\n", "won 9\nwon 9\n"), "line 4: 'won' a second time"},
+      {replaced("won 9", "won 13"), "its figures do not add up"},  // more won than played
+      {replaced("wins-by-guess 0 1 3 3 2 0", "wins-by-guess 0 1 3 3 2 1"),
+       "its figures do not add up"},  // not adding up to the won
+      {replaced("wins-by-guess 0 1 3 3 2 0", "wins-by-guess 0 1 3 3 2"),
+       "line 6: 'wins-by-guess' has the wrong number of values"},
+      {replaced("wins-by-guess 0 1 3 3 2 0", "wins-by-guess 0 1 3 x 2 0"),
+       "line 6: 'wins-by-guess' needs whole numbers"},
+      {replaced("current-streak 3", "current-streak 6"), "its figures do not add up"},  // beyond the best
+      {replaced("last-row GGGGG\n", ""), "its figures do not add up"},  // a win whose last row is not green
+      {replaced("last-row WOWWW", "last-row WOXWW"), "line 9: a row is five of G, O and W"},
+      {replaced("last-row WOWWW", "last-row WOWWWW"), "line 9: a row is five of G, O and W"},
+      {replaced("last-row WOWWW", "last-row WOWWW W"), "line 9: 'last-row' has the wrong number of values"},
+      {replaced("last-game won", "last-game drawn"), "line 8: a last game is won or lost"},
+      {replaced("last-game won challenge", "last-game won friendly"),
+       "line 8: a last game is ordinary or a challenge"},
+      {replaced("challenge " + challengeCode(0x58F542), "challenge CBBBBBB"), "line 8: no challenge code"},
+      {replaced(challengeCode(0x58F542), lowerCode),
+       "line 8: no challenge code"},  // read, but not as written
+      {replaced(" " + challengeCode(0x58F542), ""), "line 8: 'last-game' has the wrong number of values"},
+      {replaced("last-game", "last-game won ordinary " + challengeCode(1) + "\nlast-game"),
+       "line 9: 'last-game' a second time"},
+      {good + "last-row GGGGG\nlast-row GGGGG\nlast-row GGGGG\n", "line 15: more than six rows"},
+      {good + "colour blue\n", "line 13: not a part of a record"},
+      {good + "\n", "line 13: not a part of a record"},
+      {"kalbosh-record 1\nlast-row GGGGG\n" + good.substr(17), "line 2: a row before its last-game"},
+  };
+  // Each figure is needed, and needs a number.
+  for (const std::string name :
+       {"played", "won", "current-streak", "best-streak", "wins-by-guess", "challenges"}) {
+    const std::size_t at = good.find("\n" + name + " ") + 1;  // where its line starts
+    const std::size_t values = at + name.size() + 1;
+    const std::size_t end = good.find('\n', at) + 1;
+    const auto lineNumber =
+        std::count(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    damaged.push_back({good.substr(0, at) + good.substr(end), "'" + name + "' is missing"});
+    damaged.push_back({good.substr(0, values) + "x" + good.substr(good.find_first_of(" \n", values)),
+                       "line " + std::to_string(lineNumber) + ": '" + name + "' needs whole numbers"});
+  }
+  for (const Damaged& d : damaged) {
+    const RecordTextReading reading = readRecordText(d.text);
+    EXPECT_EQ(reading.verdict, RecordTextReading::Verdict::damaged) << d.text;
+    EXPECT_EQ(reading.problem, d.problem) << d.text;
   }
 }
 
