@@ -33,6 +33,41 @@ ssize_t writeNonBlocking(int fd, const char* data, std::size_t size) noexcept {
 
 bool hungUp(short revents) { return revents & (POLLERR | POLLHUP | POLLNVAL); }
 
+// What one write came to.
+enum class Tried { wrote, interruptedBySignal, full, gone };
+
+Tried tryWrite(int fd, std::string_view bytes, std::size_t& wrote) {
+  const ssize_t n = writeNonBlocking(fd, bytes.data(), bytes.size());
+  if (n > 0) {
+    wrote = static_cast<std::size_t>(n);
+    return Tried::wrote;
+  }
+  if (n < 0 && errno == EINTR) return Tried::interruptedBySignal;
+  if (n < 0 && wouldBlock(errno)) return Tried::full;
+  return Tried::gone;  // EIO, EPIPE, or a write of nothing
+}
+
+void drain(int fd) {
+  char drained[64];
+  while (read(fd, drained, sizeof drained) > 0) {
+  }
+}
+
+// Slow is not gone: waits for room, a signal or keys, for as long as it takes, and serves what
+// came. Only a terminal that claims room and takes not one byte gets a pause, not a busy loop.
+// `saidWritable`: whether the terminal last claimed room. False when the terminal is gone.
+bool waitForRoom(int fd, const WriteWait& wait, bool& saidWritable) {
+  pollfd p[3] = {{fd, POLLOUT, 0}, {wait.wakeFd, POLLIN, 0}, {wait.inputFd, POLLIN, 0}};
+  const int r = poll(p, 3, saidWritable ? 20 : -1);
+  if (r < 0 && errno != EINTR) return false;
+  if (r <= 0) return true;
+  if (hungUp(p[0].revents)) return false;
+  if (p[1].revents & POLLIN) drain(wait.wakeFd);
+  if ((p[2].revents & (POLLIN | POLLHUP | POLLERR)) && wait.readInput) wait.readInput();
+  saidWritable = p[0].revents & POLLOUT;
+  return true;
+}
+
 }  // namespace
 
 WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
@@ -41,36 +76,24 @@ WriteOutcome writeAll(int fd, std::string_view bytes, const WriteWait& wait) {
   bool saidWritable = false;
   while (done < bytes.size()) {
     if (wait.stop && wait.stop()) return WriteOutcome::interrupted;
-    ssize_t n = writeNonBlocking(fd, bytes.data() + done, std::min(chunk, bytes.size() - done));
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      chunk = bytes.size();
-      saidWritable = false;
-      continue;
+    std::size_t wrote = 0;
+    switch (tryWrite(fd, bytes.substr(done, chunk), wrote)) {
+      case Tried::wrote:
+        done += wrote;
+        chunk = bytes.size();
+        saidWritable = false;
+        break;
+      case Tried::interruptedBySignal:
+        break;
+      case Tried::full:
+        if (saidWritable && chunk > kSmallestWrite)
+          chunk = std::max(kSmallestWrite, chunk / 2);
+        else if (!waitForRoom(fd, wait, saidWritable))
+          return WriteOutcome::gone;
+        break;
+      case Tried::gone:
+        return WriteOutcome::gone;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && wouldBlock(errno)) {
-      if (saidWritable && chunk > kSmallestWrite) {
-        chunk = std::max(kSmallestWrite, chunk / 2);
-        continue;
-      }
-      // Slow is not gone: wait for room, a signal or keys, for as long as it takes. Only a
-      // terminal that claims room and takes not one byte gets a pause, not a busy loop.
-      pollfd p[3] = {{fd, POLLOUT, 0}, {wait.wakeFd, POLLIN, 0}, {wait.inputFd, POLLIN, 0}};
-      int r = poll(p, 3, saidWritable ? 20 : -1);
-      if (r < 0 && errno != EINTR) return WriteOutcome::gone;
-      if (r <= 0) continue;
-      if (hungUp(p[0].revents)) return WriteOutcome::gone;
-      if (p[1].revents & POLLIN) {
-        char drained[64];
-        while (read(wait.wakeFd, drained, sizeof drained) > 0) {
-        }
-      }
-      if ((p[2].revents & (POLLIN | POLLHUP | POLLERR)) && wait.readInput) wait.readInput();
-      saidWritable = p[0].revents & POLLOUT;
-      continue;
-    }
-    return WriteOutcome::gone;  // EIO, EPIPE, or a write of nothing
   }
   return WriteOutcome::written;
 }
