@@ -99,6 +99,57 @@ std::uint32_t hash3(const std::uint8_t* p) {
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
+struct Match {
+  std::size_t length = 0, distance = 0;
+};
+
+// The places seen so far of each three bytes' hash, newest first, within the window: for each
+// hash the newest, and for each place the one before it.
+class EarlierPlaces {
+ public:
+  EarlierPlaces(const std::uint8_t* data, std::size_t size)
+      : data_(data), size_(size), head_(std::size_t{1} << kHashBits, -1), previous_(kWindow, -1) {}
+
+  void insert(std::size_t at) {
+    if (at + kMinMatch > size_) return;
+    const std::uint32_t h = hash3(data_ + at);
+    previous_[at % kWindow] = head_[h];
+    head_[h] = static_cast<std::int64_t>(at);
+  }
+
+  // The longest match for the bytes at `at` among the first kChainDepth places of their hash.
+  Match longestAt(std::size_t at) const {
+    Match best;
+    if (at + kMinMatch > size_) return best;
+    const std::size_t limit = std::min(kMaxMatch, size_ - at);
+    std::int64_t candidate = head_[hash3(data_ + at)];
+    for (int depth = 0; depth < kChainDepth && candidate >= 0; ++depth) {
+      const auto from = static_cast<std::size_t>(candidate);
+      if (at - from > kWindow) break;
+      const std::size_t length = commonLength(from, at, limit);
+      if (length > best.length) {
+        best = {length, at - from};
+        if (length == limit) break;
+      }
+      candidate = previous_[from % kWindow];
+      if (candidate >= static_cast<std::int64_t>(from)) break;  // an overwritten slot of the window
+    }
+    return best;
+  }
+
+ private:
+  std::size_t commonLength(std::size_t from, std::size_t at, std::size_t limit) const {
+    std::size_t length = 0;
+    while (length < limit && data_[from + length] == data_[at + length]) ++length;
+    return length;
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::vector<std::int64_t> head_;
+  std::vector<std::int64_t> previous_;
+};
+
 void putBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -141,43 +192,17 @@ std::vector<std::uint8_t> zlibCompress(const std::uint8_t* data, std::size_t siz
   BitWriter w(out);
   w.bits(1, 1);  // the last block
   w.bits(1, 2);  // with the fixed codes
-  std::vector<std::int64_t> head(std::size_t{1} << kHashBits, -1);
-  std::vector<std::int64_t> previous(kWindow, -1);
-  auto insert = [&](std::size_t at) {
-    if (at + kMinMatch > size) return;
-    const std::uint32_t h = hash3(data + at);
-    previous[at % kWindow] = head[h];
-    head[h] = static_cast<std::int64_t>(at);
-  };
+  EarlierPlaces places(data, size);
   std::size_t at = 0;
   while (at < size) {
-    std::size_t bestLength = 0, bestDistance = 0;
-    if (at + kMinMatch <= size) {
-      const std::size_t limit = std::min(kMaxMatch, size - at);
-      std::int64_t candidate = head[hash3(data + at)];
-      for (int depth = 0; depth < kChainDepth && candidate >= 0; ++depth) {
-        const auto from = static_cast<std::size_t>(candidate);
-        if (at - from > kWindow) break;
-        std::size_t length = 0;
-        while (length < limit && data[from + length] == data[at + length]) ++length;
-        if (length > bestLength) {
-          bestLength = length;
-          bestDistance = at - from;
-          if (length == limit) break;
-        }
-        candidate = previous[from % kWindow];
-        if (candidate >= static_cast<std::int64_t>(from)) break;  // an overwritten slot of the window
-      }
-    }
-    if (bestLength >= kMinMatch) {
-      match(w, bestLength, bestDistance);
-      for (std::size_t i = 0; i < bestLength; ++i) insert(at + i);
-      at += bestLength;
-    } else {
+    const Match best = places.longestAt(at);
+    const bool matched = best.length >= kMinMatch;
+    if (matched)
+      match(w, best.length, best.distance);
+    else
       fixedSymbol(w, data[at]);
-      insert(at);
-      ++at;
-    }
+    const std::size_t next = at + (matched ? best.length : 1);
+    for (; at < next; ++at) places.insert(at);
   }
   fixedSymbol(w, 256);  // end of block
   w.flush();
