@@ -73,6 +73,77 @@ Picture readPicture(const std::string& path) {
   }
 }
 
+using Args = std::vector<std::string>;
+
+int buildPicture(const Args& args, std::ostream&, std::ostream& err) {
+  if (args.size() != 3) return usage(err, "build takes SOURCE and OUT");
+  Picture picture;
+  try {
+    picture = parsePictureSource(readText(args[1]));
+  } catch (const PictureError& e) {
+    throw Failure{args[1], e.what()};
+  }
+  std::string error;
+  if (!writePictureFile(args[2], picture, error)) throw Failure{"", error};
+  return 0;
+}
+
+int showPicture(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalColours colours = coloursOfTerminal();
+  std::size_t at = 1;
+  if (args.size() == 3 && (args[1] == "--16" || args[1] == "--24")) {
+    colours = args[1] == "--16" ? TerminalColours::sixteen : TerminalColours::trueColour;
+    at = 2;
+  }
+  if (args.size() != at + 1) return usage(err, "show takes one FILE");
+  out << pictureInColour(readPicture(args[at]), colours);
+  return 0;
+}
+
+int printPictureText(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return usage(err, "text takes one FILE");
+  out << pictureText(readPicture(args[1]));
+  return 0;
+}
+
+int writePictureSource(const Args& args, std::ostream&, std::ostream& err) {
+  if (args.size() != 3) return usage(err, "source takes FILE and OUT");
+  const std::string source = formatPictureSource(readPicture(args[1]));
+  writeText(args[2], source);
+  return 0;
+}
+
+int drawPicturePng(const Args& args, std::ostream&, std::ostream& err) {
+  if (args.size() != 3) return usage(err, "png takes FILE and OUT");
+  const Picture picture = readPicture(args[1]);
+  // As `show` has it: the default palette, blinking cells in their shown phase.
+  ScreenView view;
+  view.page = picture.cells.data();
+  view.palette = kDefaultPalette;
+  view.blinkVisible = true;
+  std::string error;
+  if (!writeScreenPng(args[2], view, error)) throw Failure{"", error};
+  return 0;
+}
+
+// Each command with its routine, which takes the whole command line (the command first).
+struct Verb {
+  std::string_view name;
+  int (*run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+constexpr Verb kVerbs[] = {{"build", buildPicture},
+                           {"show", showPicture},
+                           {"text", printPictureText},
+                           {"source", writePictureSource},
+                           {"png", drawPicturePng}};
+
+const Verb* verbNamed(std::string_view name) {
+  for (const Verb& verb : kVerbs)
+    if (verb.name == name) return &verb;
+  return nullptr;
+}
+
 }  // namespace
 
 int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -82,59 +153,15 @@ int runPictureCommand(const std::vector<std::string>& args, std::ostream& out, s
     out << kUsage;
     return 0;
   }
+  const Verb* verb = verbNamed(command);
+  if (!verb) return usage(err, "unknown command " + quotedText(command));
   try {
-    if (command == "build") {
-      if (args.size() != 3) return usage(err, "build takes SOURCE and OUT");
-      Picture picture;
-      try {
-        picture = parsePictureSource(readText(args[1]));
-      } catch (const PictureError& e) {
-        throw Failure{args[1], e.what()};
-      }
-      std::string error;
-      if (!writePictureFile(args[2], picture, error)) throw Failure{"", error};
-      return 0;
-    }
-    if (command == "show") {
-      TerminalColours colours = coloursOfTerminal();
-      std::size_t at = 1;
-      if (args.size() == 3 && (args[1] == "--16" || args[1] == "--24")) {
-        colours = args[1] == "--16" ? TerminalColours::sixteen : TerminalColours::trueColour;
-        at = 2;
-      }
-      if (args.size() != at + 1) return usage(err, "show takes one FILE");
-      out << pictureInColour(readPicture(args[at]), colours);
-      return 0;
-    }
-    if (command == "text") {
-      if (args.size() != 2) return usage(err, "text takes one FILE");
-      out << pictureText(readPicture(args[1]));
-      return 0;
-    }
-    if (command == "source") {
-      if (args.size() != 3) return usage(err, "source takes FILE and OUT");
-      const std::string source = formatPictureSource(readPicture(args[1]));
-      writeText(args[2], source);
-      return 0;
-    }
-    if (command == "png") {
-      if (args.size() != 3) return usage(err, "png takes FILE and OUT");
-      const Picture picture = readPicture(args[1]);
-      // As `show` has it: the default palette, blinking cells in their shown phase.
-      ScreenView view;
-      view.page = picture.cells.data();
-      view.palette = kDefaultPalette;
-      view.blinkVisible = true;
-      std::string error;
-      if (!writeScreenPng(args[2], view, error)) throw Failure{"", error};
-      return 0;
-    }
+    return verb->run(args, out, err);
   } catch (const Failure& f) {
     err << "kalbosh-picture: " << (f.file.empty() ? "" : shownName(f.file) + ": ")
         << escapedControls(f.message) << "\n";
     return 1;
   }
-  return usage(err, "unknown command " + quotedText(command));
 }
 
 }  // namespace kalbosh

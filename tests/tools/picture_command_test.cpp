@@ -136,6 +136,8 @@ TEST_P(PictureCommandFails, WithAMessageAndStatus) {
   const Result r = run(args);
   EXPECT_EQ(r.status, GetParam().status);
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  // A command line it cannot take is answered with the usage; a file it cannot use is not.
+  EXPECT_EQ(r.err.find("\nusage: kalbosh-picture ") != std::string::npos, GetParam().status == 2) << r.err;
   EXPECT_TRUE(r.out.empty());
 }
 
@@ -145,7 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"NoCommand", {}, 2, "no command given"},
         Failing{"UnknownCommand", {"paint", "@good.bsv"}, 2, "unknown command 'paint'"},
         Failing{"BuildWithoutOut", {"build", "@bad.txt"}, 2, "build takes SOURCE and OUT"},
+        Failing{
+            "BuildOfNoFile", {"build", "@none.txt", "@out.bsv"}, 1, "none.txt: No such file or directory"},
+        Failing{"BuildOfAFolder",
+                {"build", "@folder", "@out.bsv"},
+                1,
+                "folder: is a folder, not a picture source"},
         Failing{"ShowTwoFiles", {"show", "@good.bsv", "@good.bsv"}, 2, "show takes one FILE"},
+        Failing{"ShowNothing", {"show"}, 2, "show takes one FILE"},
+        Failing{"TextNothing", {"text"}, 2, "text takes one FILE"},
+        Failing{"TextTwoFiles", {"text", "@good.bsv", "@good.bsv"}, 2, "text takes one FILE"},
+        Failing{"SourceWithoutOut", {"source", "@good.bsv"}, 2, "source takes FILE and OUT"},
         Failing{"MissingFile", {"text", "@none.bsv"}, 1, "none.bsv: No such file or directory"},
         Failing{"ShortFile", {"text", "@short.bsv"}, 1, "short.bsv: the file ends after 100 of its 4000"},
         Failing{"ShowShortFile", {"show", "--16", "@short.bsv"}, 1, "short.bsv: the file ends"},
@@ -161,6 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"PngOfShortFile", {"png", "@short.bsv", "@out.png"}, 1, "short.bsv: the file ends"},
         Failing{"PngIntoNoFolder", {"png", "@good.bsv", "@folder/none/out.png"}, 1, "none/out.png: "}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(PictureCommandHelp, PrintsTheUsage) {
+  for (const char* asked : {"--help", "-h"}) {
+    const Result r = run({asked});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: kalbosh-picture build SOURCE OUT", 0), 0u) << r.out;
+    EXPECT_TRUE(r.err.empty());
+  }
+}
 
 TEST_F(PictureCommand, NothingIsWrittenForABadSource) {
   writeAll(at("bad.txt"), "kalbosh picture\n");
