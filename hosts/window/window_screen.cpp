@@ -22,54 +22,74 @@ bool openGlOnTheProcessor(SDL_Renderer* renderer) {
          gl.find("Software Rasterizer") != std::string::npos;
 }
 
+// Unless SDL_VIDEODRIVER names one, only a desktop's: SDL would otherwise open its offscreen
+// driver where there is none, and the game would run unseen. Returns where it looked, for a
+// message: " (DISPLAY=:0)".
+std::string chooseDesktopDriver() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return "";
+  std::string drivers, where;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    drivers += drivers.empty() ? "" : ",";
+    drivers += variable[0] == 'D' ? "x11" : "wayland";
+    where += std::string(where.empty() ? " (" : ", ") + variable + "=" + value;
+  }
+  if (drivers.empty()) throw WindowUnavailable("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return where + ")";
+}
+
+// Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and a
+// window shown before that is gone under whoever found it (a window manager, a test).
+SDL_Window* hiddenWindow(const ScreenOptions& options) {
+  SDL_Rect usable{0, 0, kRasterWidth, kRasterHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const WindowSize size = firstWindowSize(usable.w, usable.h, options.shape);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                        size.height, flags);
+  if (!window) throw WindowUnavailable(SDL_GetError());
+  return window;
+}
+
+// Frames go out when the game makes them; waiting for the display's refresh would hold the game.
+// SDL's software renderer where OpenGL would draw on the processor, unless SDL_RENDER_DRIVER
+// names a renderer.
+SDL_Renderer* rendererFor(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (renderer && (!chosen || !*chosen) && openGlOnTheProcessor(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (!renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!renderer) throw WindowUnavailable(sdlError("no renderer"));
+  return renderer;
+}
+
+SDL_Texture* pageTextureFor(SDL_Renderer* renderer) {
+  SDL_Texture* page = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                        kRasterWidth, kRasterHeight);
+  if (!page) throw WindowUnavailable(sdlError("no texture"));
+  SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+  return page;
+}
+
 }  // namespace
 
 WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRasterBytes) {
-  // Unless SDL_VIDEODRIVER names one, only a desktop's: SDL would otherwise open its offscreen
-  // driver where there is none, and the game would run unseen.
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  std::string where;
-  if (!chosen || !*chosen) {
-    std::string drivers;
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-      const char* value = std::getenv(variable);
-      if (!value || !*value) continue;
-      drivers += drivers.empty() ? "" : ",";
-      drivers += variable[0] == 'D' ? "x11" : "wayland";
-      where += std::string(where.empty() ? " (" : ", ") + variable + "=" + value;
-    }
-    if (drivers.empty()) throw WindowUnavailable("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    where += ")";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
+  const std::string where = chooseDesktopDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError() + where);
-  SDL_Rect usable{0, 0, kRasterWidth, kRasterHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const WindowSize size = firstWindowSize(usable.w, usable.h, options_.shape);
-  // Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and
-  // a window shown before that is gone under whoever found it (a window manager, a test).
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, flags);
-  if (!window_) throw WindowUnavailable(SDL_GetError());
-  // Frames go out when the game makes them; waiting for the display's refresh would hold the game.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  const char* chosenRenderer = std::getenv("SDL_RENDER_DRIVER");
-  if (renderer_ && (!chosenRenderer || !*chosenRenderer) && openGlOnTheProcessor(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
-  if (!renderer_) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  }
-  if (!renderer_) throw WindowUnavailable(sdlError("no renderer"));
-  page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, kRasterWidth,
-                            kRasterHeight);
-  if (!page_) throw WindowUnavailable(sdlError("no texture"));
-  SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(page_, SDL_BLENDMODE_NONE);
+  window_ = hiddenWindow(options_);
+  renderer_ = rendererFor(window_);
+  page_ = pageTextureFor(renderer_);
   SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

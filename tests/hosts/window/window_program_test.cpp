@@ -192,6 +192,7 @@ TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
 struct NoDisplay {
   const char* what;
   std::vector<std::pair<std::string, std::string>> environment;
+  const char* said;  // how the line ends: what was wrong, where the display was looked for
 };
 
 class WindowWithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
@@ -200,18 +201,28 @@ TEST_P(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne) {
   testing::TempDir dir;
   std::vector<std::pair<std::string, std::string>> environment = GetParam().environment;
   environment.emplace_back("SDL_VIDEODRIVER", "");
+  // Wayland's library says on its own line where this is not set.
+  environment.emplace_back("XDG_RUNTIME_DIR", dir.path().string());
   environment.emplace_back("LSAN_OPTIONS", kLeaks);
   Started program(KALBOSH_PICTURE_DIR, {KALBOSH_WINDOW_BIN}, environment, dir / "errors.txt");
   EXPECT_TRUE(exitedWith(program.status(), 1));
   const std::string errors = testing::readFile(dir / "errors.txt");
   EXPECT_EQ(errors.rfind("kalbosh-window: cannot open a window: ", 0), 0u) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  const std::string said = std::string(GetParam().said) + "\n";
+  EXPECT_TRUE(errors.ends_with(said)) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, WindowWithoutDisplay,
-    ::testing::Values(NoDisplay{"none named", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
-                      NoDisplay{"no server there", {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", ""}}}));
+    ::testing::Values(
+        NoDisplay{"none named",
+                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                  ": no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        NoDisplay{"no server there", {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", ""}}, " (DISPLAY=:9999)"},
+        NoDisplay{"neither server there",
+                  {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", "kalbosh-none"}},
+                  " (DISPLAY=:9999, WAYLAND_DISPLAY=kalbosh-none)"}));
 
 }  // namespace
 }  // namespace kalbosh
