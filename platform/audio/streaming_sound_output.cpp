@@ -258,6 +258,10 @@ class StreamingSoundOutput::Shared::Stream {
 
  private:
   enum class Wrote { block, deviceGone, outputGone };
+  enum class Ended { playedOut, deviceGone, outputGone };
+  enum class Rested { resumed, closing, deviceGone };
+  Ended playUntilTheEnd();
+  Rested restThroughSilence();
   void takeEvents();
   void noticeClose();
   bool playedOut() const;
@@ -311,24 +315,36 @@ StreamingSoundOutput::Shared::Stream::Stream(Shared& shared, PcmSink& sink)
 void StreamingSoundOutput::Shared::run(std::unique_ptr<PcmSink> sink) { Stream(*this, *sink).play(); }
 
 void StreamingSoundOutput::Shared::Stream::play() {
-  if (startAfresh()) {
-    for (;;) {
-      noticeClose();
-      if (closing_ && playedOut()) break;
-      if (!closing_ && silentLongEnough()) {
-        sink_.pause();
-        shared_.pauseCount.fetch_add(1, std::memory_order_relaxed);
-        if (!restUntilAChange()) continue;  // the output closes: played out by now
-        if (!startAfresh()) break;
-      }
-      const Wrote wrote = playBlock();
-      if (wrote == Wrote::outputGone) return;  // the program may be ending
-      if (wrote == Wrote::deviceGone) break;
-    }
-  }
+  const Ended ended = startAfresh() ? playUntilTheEnd() : Ended::deviceGone;
+  if (ended == Ended::outputGone) return;  // the program may be ending
   if (shared_.abandoned.load()) return;
   fadeOut();
   sink_.finish();
+}
+
+// Block after block, the device at rest through each long silence, until the output closes and
+// has played out, the device is gone, or the output is.
+StreamingSoundOutput::Shared::Stream::Ended StreamingSoundOutput::Shared::Stream::playUntilTheEnd() {
+  for (;;) {
+    noticeClose();
+    if (closing_ && playedOut()) return Ended::playedOut;
+    if (!closing_ && silentLongEnough()) {
+      const Rested rested = restThroughSilence();
+      if (rested == Rested::closing) continue;  // played out by now
+      if (rested == Rested::deviceGone) return Ended::deviceGone;
+    }
+    const Wrote wrote = playBlock();
+    if (wrote == Wrote::outputGone) return Ended::outputGone;
+    if (wrote == Wrote::deviceGone) return Ended::deviceGone;
+  }
+}
+
+// The device paused and the thread asleep until a change comes; then the device starts afresh.
+StreamingSoundOutput::Shared::Stream::Rested StreamingSoundOutput::Shared::Stream::restThroughSilence() {
+  sink_.pause();
+  shared_.pauseCount.fetch_add(1, std::memory_order_relaxed);
+  if (!restUntilAChange()) return Rested::closing;
+  return startAfresh() ? Rested::resumed : Rested::deviceGone;
 }
 
 void StreamingSoundOutput::Shared::Stream::takeEvents() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -309,6 +310,61 @@ TEST(StreamingOutputEnd, ADeviceThatTakesNothingMoreDoesNotHoldTheClose) {
     std::unique_lock lock(gate->mutex);
     EXPECT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->destroyed; }))
         << "the thread left behind never let the device go";
+  }
+}
+
+// Refuses every write from the `refuseAt`th on, or from when the test says so: a device unplugged,
+// a sound server gone.
+class RefusingSink : public TestSink {
+ public:
+  struct Seen {
+    int refuseAt = -1;  // the write refused first; -1: only once `refusing` is set
+    std::atomic<bool> refusing{false};
+    std::atomic<int> refused{0}, finishes{0};
+  };
+  explicit RefusingSink(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+  bool write(const std::int16_t*, std::size_t) override {
+    if (++writes_ == seen_->refuseAt) seen_->refusing = true;
+    if (!seen_->refusing) return true;
+    ++seen_->refused;
+    return false;
+  }
+  void finish() override { ++seen_->finishes; }
+  std::string description() const override { return "refusing test device"; }
+
+ private:
+  std::shared_ptr<Seen> seen_;
+  int writes_ = 0;
+};
+
+// A device that refuses samples is done with while the output is still open, whether it refuses
+// the first silence, a later block, or the silence that starts it again after a rest: no more
+// blocks go to it (a sounding tone's fade at most), and it is finished.
+TEST(StreamingOutputEnd, ADeviceThatRefusesSamplesIsFinishedWithoutTheClose) {
+  struct Case {
+    const char* name;
+    int refuseAt;
+    bool afterARest;
+  };
+  for (const Case& c : {Case{"its first silence", 1, false}, Case{"a later block", 6, false},
+                        Case{"starting again after a rest", -1, true}}) {
+    SCOPED_TRACE(c.name);
+    auto seen = std::make_shared<RefusingSink::Seen>();
+    seen->refuseAt = c.refuseAt;
+    StreamingSoundOutput out(std::make_unique<RefusingSink>(seen));
+    out.syncClock(0, monotonicNs());
+    if (c.afterARest) {
+      ASSERT_TRUE(waitFor([&] { return out.stats().pauses >= 1; }, std::chrono::seconds(20),
+                          std::chrono::milliseconds(1)));
+      seen->refusing = true;
+    }
+    out.toneStarted(kPlayerTickCycles, divisorOf(800), 100);
+    EXPECT_TRUE(waitFor([&] { return seen->finishes.load() > 0; }, std::chrono::seconds(20),
+                        std::chrono::milliseconds(1)))
+        << "the device was not finished";
+    EXPECT_EQ(seen->finishes.load(), 1);
+    EXPECT_GE(seen->refused.load(), 1);
+    EXPECT_LE(seen->refused.load(), 2) << "blocks went on to a device that refused them";
   }
 }
 
