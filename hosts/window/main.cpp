@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
       kalbosh::runShell(console);
     } catch (const kalbosh::ProgramEnd& end) {
       if (end.error)
-        std::fprintf(stderr, "kalbosh-window: %s\n", kalbosh::describeErrorEnding(*end.error).c_str());
+        std::fprintf(stderr, "kalbosh-window: %s\n",
+                     kalbosh::escapedControls(kalbosh::describeErrorEnding(*end.error)).c_str());
       endSitting(record, style);
       return end.error ? 1 : 0;
     } catch (const kalbosh::WindowClosed&) {
@@ -197,11 +198,12 @@ int main(int argc, char** argv) {
       std::_Exit(0);
     }
   } catch (const kalbosh::WindowUnavailable& e) {
-    std::fprintf(stderr, "kalbosh-window: cannot open a window: %s\n", e.what());
+    std::fprintf(stderr, "kalbosh-window: cannot open a window: %s\n",
+                 kalbosh::escapedControls(e.what()).c_str());
     endSitting(record, style);
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kalbosh-window: %s\n", e.what());
+    std::fprintf(stderr, "kalbosh-window: %s\n", kalbosh::escapedControls(e.what()).c_str());
     endSitting(record, style);
     return 1;
   }

@@ -189,6 +189,22 @@ TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   EXPECT_EQ(errors(), "");
 }
 
+// A folder named with an escape sequence and a bell, which holds no pictures: the missing title
+// ends the program with one line that names the folder with those bytes escaped.
+TEST_F(WindowProgram, AMissingPictureEndsItWithOneLineThatEscapesTheFoldersControlBytes) {
+  XServer x(1600, 1000);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const fs::path folder = dir_ / "evil\x1b]0;TITLE\x07";
+  Started program(dir_.path(), {KALBOSH_WINDOW_BIN, "--no-record", "--pictures", folder.string()},
+                  environment(x), dir_ / "errors.txt");
+  EXPECT_TRUE(exitedWith(program.status(), 1)) << errors();
+  const std::string said = errors();
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_EQ(said.find('\a'), std::string::npos) << said;
+  EXPECT_NE(said.find("KALBOSH.QZ1 in "), std::string::npos) << said;
+  EXPECT_NE(said.find("/evil\\x1B]0;TITLE\\x07: "), std::string::npos) << said;
+}
+
 struct NoDisplay {
   const char* what;
   std::vector<std::pair<std::string, std::string>> environment;
