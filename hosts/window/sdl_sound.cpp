@@ -14,9 +14,9 @@ constexpr int kRate = 48000;
 // SDL takes the queue in chunks of this many samples, 10 ms: a whole number of milliseconds,
 // so that its disk driver writes them at the pace they play.
 constexpr Uint16 kChunkSamples = 480;
-// The queue holds at most this much: a chunk being taken, another ready, and the block the
-// output renders meanwhile.
-constexpr std::size_t kQueueSamples = 4 * kChunkSamples;
+// The queue holds at most what every device is asked to hold (eight chunks), so that a sound
+// thread held up on a busy machine finds SDL still playing what it queued.
+constexpr std::size_t kQueueSamples = std::size_t(kRate) * kDeviceLatencyMicroseconds / 1'000'000;
 
 Nanoseconds samplesNs(std::size_t samples) {
   return static_cast<Nanoseconds>(samples) * 1'000'000'000 / kRate;

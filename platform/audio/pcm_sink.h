@@ -36,8 +36,18 @@ std::unique_ptr<PcmSink> openAlsaSink(std::string& error);
 // PulseAudio's simple API (libpulse-simple.so.0).
 std::unique_ptr<PcmSink> openPulseSink(std::string& error);
 
-// Latency asked of the devices: small enough to keep sound with the picture, large enough to
-// ride out a busy moment of the machine.
-inline constexpr unsigned kDeviceLatencyMicroseconds = 20000;
+// How much the devices are asked to hold, which the output keeps them filled to: how long the
+// sound thread may be held up before the speaker runs dry, and nearly all of the delay from a
+// moment of machine time to its sound. On a loaded machine a thread of ordinary priority, and
+// the sound library's and server's threads it waits on, are held up by 10 to 20 ms now and then;
+// with 20 ms a PulseAudio server ran out in the middle of a tone now and then (it spends part of
+// the buffer on its sink's own latency). 80 ms rides out stalls of some 45 ms there, through the
+// server's API and through ALSA's plugin for it, and keeps the sound within the lag a viewer does
+// not notice behind the picture (about 90 ms in all, against 30 before).
+inline constexpr unsigned kDeviceLatencyMicroseconds = 80000;
+// The blocks the output writes, where the device lets it choose: small, since the thread waits for
+// room for a whole block, so that the device holds nearly all of its buffer when the thread is
+// held up.
+inline constexpr unsigned kDeviceBlockMicroseconds = 5000;
 
 }  // namespace kalbosh

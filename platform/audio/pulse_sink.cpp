@@ -49,8 +49,8 @@ struct PulseLibrary {
 
 class PulseSink : public PcmSink {
  public:
-  PulseSink(std::unique_ptr<PulseLibrary> lib, pa_simple* stream, std::size_t buffer)
-      : lib_(std::move(lib)), stream_(stream), buffer_(buffer) {}
+  PulseSink(std::unique_ptr<PulseLibrary> lib, pa_simple* stream, std::size_t buffer, std::size_t block)
+      : lib_(std::move(lib)), stream_(stream), buffer_(buffer), block_(block) {}
   ~PulseSink() override { finish(); }
 
   bool write(const std::int16_t* samples, std::size_t count) override {
@@ -65,7 +65,7 @@ class PulseSink : public PcmSink {
     return static_cast<long>(us * 48000 / 1000000);
   }
   std::size_t bufferSamples() const override { return buffer_; }
-  std::size_t blockSamples() const override { return buffer_ / 4; }
+  std::size_t blockSamples() const override { return block_; }
   long underruns() const override { return 0; }  // the server fills gaps itself and does not say
   void pause() override {
     // Played out, the stream waits for a buffer's worth (its prebuffer) before it plays again.
@@ -84,7 +84,7 @@ class PulseSink : public PcmSink {
  private:
   std::unique_ptr<PulseLibrary> lib_;
   pa_simple* stream_;
-  std::size_t buffer_;
+  std::size_t buffer_, block_;
 };
 
 }  // namespace
@@ -94,8 +94,11 @@ std::unique_ptr<PcmSink> openPulseSink(std::string& error) {
   if (!lib->load(error)) return nullptr;
   const PaSampleSpec format{kPaSampleS16Le, 48000, 1};
   const std::size_t buffer = 48000 * kDeviceLatencyMicroseconds / 1000000;
-  const auto bytes = static_cast<std::uint32_t>(buffer * sizeof(std::int16_t));
-  const PaBufferAttr attr{kPaDefault, bytes, kPaDefault, bytes / 4, kPaDefault};
+  const std::size_t block = 48000 * kDeviceBlockMicroseconds / 1000000;
+  // The server asks for more once a block's room is free (its minimum request), so that the
+  // stream is topped up a block at a time and stays nearly full.
+  auto bytes = [](std::size_t samples) { return static_cast<std::uint32_t>(samples * sizeof(std::int16_t)); };
+  const PaBufferAttr attr{kPaDefault, bytes(buffer), kPaDefault, bytes(block), kPaDefault};
   int code = 0;
   pa_simple* stream = lib->simpleNew(nullptr, "Kalbosh", kPaStreamPlayback, nullptr, "PC speaker", &format,
                                      nullptr, &attr, &code);
@@ -103,7 +106,7 @@ std::unique_ptr<PcmSink> openPulseSink(std::string& error) {
     error = "PulseAudio: " + lib->reason(code);
     return nullptr;
   }
-  return std::make_unique<PulseSink>(std::move(lib), stream, buffer);
+  return std::make_unique<PulseSink>(std::move(lib), stream, buffer, block);
 }
 
 }  // namespace kalbosh

@@ -109,9 +109,15 @@ class PulseOutput : public ::testing::Test {
     if (!up || !server_->running())
       GTEST_SKIP() << "pulseaudio cannot start here: " << readFile(dir / "server.log");
 
+    ASSERT_NO_FATAL_FAILURE(startRecorder());
+  }
+  // A recording of the sink's monitor from now on, in a file of its own.
+  void startRecorder() {
+    recorder_.reset();
+    capture_ = dir / ("capture" + std::to_string(++recordings_) + ".raw");
     recorder_.emplace(std::vector<std::string>{"parec", "--device=kalbosh_test.monitor", "--format=s16le",
                                                "--rate=48000", "--channels=1", "--raw", "--latency-msec=10"},
-                      capture_ = dir / "capture.raw", dir / "parec.log");
+                      capture_, dir / "parec.log");
     // The monitor of a null sink that is never suspended delivers silence from the start.
     ASSERT_TRUE(waitFor([&] { return sizeOf(capture_) > 0; }, 20s, 10ms)) << readFile(dir / "parec.log");
   }
@@ -131,12 +137,72 @@ class PulseOutput : public ::testing::Test {
   ScopedEnvironment env;
   fs::path capture_;
   std::optional<Child> server_, recorder_;
+  int recordings_ = 0;
 };
 
 TEST_F(PulseOutput, PlaysTheBoardsTonesAndTheLossSweepAtTheirPitchAndLength) {
   const BoardSession session;
   ASSERT_NO_FATAL_FAILURE(playThroughSystemOutput(session.calls, session.end, "PulseAudio (simple API)"));
   session.expectHeardIn(recorded());
+}
+
+// A device that passes everything on, but holds the sound thread up for 20 ms before a write
+// once every 0.3 s of sound, a little longer than a loaded machine holds up a thread of ordinary
+// priority (beside four busy loops on two cores, by up to 16 ms). Every hold-up is heard, as a
+// tone cut or a rest made longer, when the device runs dry.
+class HeldUpSink : public PcmSink {
+ public:
+  explicit HeldUpSink(std::unique_ptr<PcmSink> sink) : sink_(std::move(sink)) {}
+  bool write(const std::int16_t* samples, std::size_t count) override {
+    if ((sinceHeld_ += count) >= 14400) {
+      sinceHeld_ = 0;
+      std::this_thread::sleep_for(20ms);
+    }
+    return sink_->write(samples, count);
+  }
+  long queued() override { return sink_->queued(); }
+  std::size_t bufferSamples() const override { return sink_->bufferSamples(); }
+  std::size_t blockSamples() const override { return sink_->blockSamples(); }
+  long underruns() const override { return sink_->underruns(); }
+  void pause() override { sink_->pause(); }
+  void finish() override { sink_->finish(); }
+  std::string description() const override { return sink_->description(); }
+
+ private:
+  std::unique_ptr<PcmSink> sink_;
+  std::size_t sinceHeld_ = 0;
+};
+
+// The sound thread held up now and then, through the server's own API and through ALSA's plugin
+// for it: the server never runs out, and every tone sounds whole, in its rhythm.
+TEST_F(PulseOutput, ASoundThreadHeldUpNowAndThenCutsNoTone) {
+  struct Path {
+    std::unique_ptr<PcmSink> (*open)(std::string&);
+    const char* alsaConfig;
+    const char* description;
+  };
+  for (const Path& path : {Path{&openPulseSink, "", "PulseAudio (simple API)"},
+                           Path{&openAlsaSink, "pcm.!default { type pulse }\nctl.!default { type pulse }\n",
+                                "ALSA (default device)"}}) {
+    SCOPED_TRACE(path.description);
+    if (!recorder_) {
+      ASSERT_NO_FATAL_FAILURE(startRecorder());
+    }
+    std::ofstream(dir / "asound.conf") << path.alsaConfig;
+    const BoardSession session;
+    {
+      StreamingSoundOutput out(
+          [&](std::string& error) -> std::unique_ptr<PcmSink> {
+            auto sink = path.open(error);
+            if (!sink) return nullptr;
+            return std::make_unique<HeldUpSink>(std::move(sink));
+          },
+          monotonicNs() + kSoundOpenDeadlineNs);
+      ASSERT_EQ(out.description(), path.description);
+      playPaced(out, session.calls, session.end);
+    }
+    session.expectHeardIn(recorded());
+  }
 }
 
 TEST_F(PulseOutput, AToneEndsAfterItsLengthWithoutAStop) {
