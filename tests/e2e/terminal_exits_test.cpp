@@ -17,7 +17,7 @@
 #include "tests/support/held_clock_game.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/terminal_bytes_print.h"
-#include "tests/support/true_colour_screen.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace kalbosh {
 namespace {
@@ -166,7 +166,7 @@ TEST(CtrlCInAWideTerminal, LeavesThePageWhereItStood) {
   startOnTitle(terminal);
   terminal.type("\x03");
   ASSERT_TRUE(terminal.nextStatusReading()) << "Ctrl-C did not end the program";
-  testing::TrueColourScreen left(PtyTerminal::kRows, PtyTerminal::kColumns);
+  testing::VirtualTerminal left(PtyTerminal::kRows, PtyTerminal::kColumns);
   left.feed(terminal.after(kLeaveScreen));
   const std::vector<std::u32string> title = testing::headlessPage("idle\n").glyphs;
   ASSERT_EQ(title.size(), 25u);

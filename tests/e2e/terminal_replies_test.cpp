@@ -18,7 +18,7 @@
 #include "tests/support/pty_terminal.h"
 #include "tests/support/script_run.h"
 #include "tests/support/terminal_bytes_print.h"
-#include "tests/support/true_colour_screen.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace kalbosh {
 namespace {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(SlowLink, RepliesAtTheTitle, ::testing::ValuesIn(delive
 // The board's glyphs above its foot line (the guess field on the last of them) as the test's
 // screen shows them; what blinks on the page is left out.
 std::vector<std::u32string> board(const PtyTerminal& terminal, const testing::Page& page) {
-  testing::TrueColourScreen screen(kRows, kColumns);
+  testing::VirtualTerminal screen(kRows, kColumns);
   screen.feed(terminal.output());
   std::vector<std::u32string> rows(kRows - 2);
   for (int r = 0; r < kRows - 2; ++r)

@@ -18,29 +18,12 @@
 #include "hosts/terminal/colour_approximation.h"
 #include "hosts/terminal/screen_renderer.h"
 #include "platform/comfort/shown_colours.h"
+#include "tests/support/page_frame.h"
 
 namespace kalbosh {
 namespace {
 
-struct Frame {
-  std::array<std::uint8_t, kPageBytes> page{};
-  ScreenView view;
-  explicit Frame(std::uint8_t attribute = 7) {
-    for (std::size_t i = 0; i < kPageBytes; i += 2) {
-      page[i] = 32;
-      page[i + 1] = attribute;
-    }
-    view.page = page.data();
-    view.palette = kDefaultPalette;
-    view.cursorRow = 25;
-    view.cursorColumn = 81;
-  }
-  void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-    std::size_t i = static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
-    page[i] = code;
-    page[i + 1] = attribute;
-  }
-};
+using testing::PageFrame;
 
 constexpr PagePlacement kTopLeft{0, 0};
 
@@ -69,7 +52,7 @@ TEST(ColourApproximation, EgaColoursOnTheSixteen) {
 // What a cell in these colours sends after a blank page in attribute 7.
 std::string cellBytes(TerminalStyle style, std::uint8_t code, std::uint8_t attribute,
                       const std::array<std::uint8_t, 16>& palette = kDefaultPalette) {
-  Frame frame;
+  PageFrame frame;
   frame.view.palette = palette;
   FrontBuffer front;
   renderFrame(front, frame.view, style, kTopLeft);
@@ -147,7 +130,7 @@ TEST(ColourSteps, AmongTheSixteenEveryBoxKeepsThePcsContrastInXtermAndVte) {
 // A player's contrast colours are the colours each step approximates: green, for one, is the
 // contrast teal 00 5a 69, nearest dark grey (55 55 55) among the 16 and entry 23 of the cube.
 TEST(ColourSteps, ContrastColoursAreApproximatedLikeThePcs) {
-  Frame frame;
+  PageFrame frame;
   FrontBuffer front16, front256;
   frame.view.colours = &contrastColours();
   renderFrame(front16, frame.view, ColourStrategy::colours16, kTopLeft);
@@ -181,7 +164,7 @@ TEST(ColourSteps, WinFlickerReSendsTheCellsOfEntryZero) {
   };
   for (Case c : {Case{ColourStrategy::colours256, "48;5;124", "48;5;16"},
                  Case{ColourStrategy::colours16, "41", "40"}}) {
-    Frame frame(0x1F);
+    PageFrame frame(0x1F);
     for (int column = 1; column <= 4; ++column) frame.put(19, column, 'W', 0x0E);  // yellow on black
     FrontBuffer front;
     renderFrame(front, frame.view, c.strategy, kTopLeft);
@@ -196,7 +179,7 @@ TEST(ColourSteps, WinFlickerReSendsTheCellsOfEntryZero) {
 
 TEST(ColourSteps, PaletteChangeTheStepCannotShowCostsNothing) {
   // Bright blue (display colour 9) in the blue entry is blue again among the 16.
-  Frame frame(0x1F);
+  PageFrame frame(0x1F);
   FrontBuffer front;
   renderFrame(front, frame.view, ColourStrategy::colours16, kTopLeft);
   frame.view.palette[1] = 9;
@@ -279,7 +262,7 @@ SentCodes codesIn(const std::string& bytes) {
 
 // A busy page, every attribute, and a palette change over it.
 std::string busyPageBytes(TerminalStyle style) {
-  Frame frame;
+  PageFrame frame;
   for (int i = 0; i < kRows * kColumns; ++i) {
     frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>('A' + i % 26);
     frame.page[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i % 256);
@@ -335,7 +318,7 @@ TEST(AsciiGlyphs, ClosestAsciiOfCodePage437) {
 }
 
 TEST(AsciiGlyphs, PageInAsciiSendsNoByteAboveSeven) {
-  Frame frame;
+  PageFrame frame;
   for (int i = 0; i < kRows * kColumns; ++i) {
     frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i % 256);
     frame.page[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i * 7 % 256);
@@ -349,12 +332,12 @@ TEST(AsciiGlyphs, PageInAsciiSendsNoByteAboveSeven) {
     for (const char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
   }
   // A frame's corner, line and shade as the ASCII player sees them.
-  Frame box;
+  PageFrame box;
   box.put(1, 1, 218, 7);
   box.put(1, 2, 196, 7);
   box.put(1, 3, 176, 7);
   FrontBuffer front;
-  renderFrame(front, Frame().view, TerminalStyle{ColourStrategy::colours16, GlyphSet::ascii}, kTopLeft);
+  renderFrame(front, PageFrame().view, TerminalStyle{ColourStrategy::colours16, GlyphSet::ascii}, kTopLeft);
   EXPECT_EQ(renderFrame(front, box.view, TerminalStyle{ColourStrategy::colours16, GlyphSet::ascii}, kTopLeft),
             "\x1b[1;1H\x1b[37m+-#");
 }

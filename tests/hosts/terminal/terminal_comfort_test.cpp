@@ -11,7 +11,7 @@
 #include "platform/comfort/shown_colours.h"
 #include "tests/support/colour_vision.h"
 #include "tests/support/flash_count.h"
-#include "tests/support/true_colour_screen.h"
+#include "tests/support/virtual_terminal.h"
 #include "tests/support/won_game.h"
 
 namespace kalbosh::testing {
@@ -32,7 +32,7 @@ std::array<std::uint8_t, kPageBytes> markRow() {
 
 std::array<std::uint32_t, 3> shownMarks(const ScreenView& view) {
   FrontBuffer front;
-  TrueColourScreen screen(kRows, kColumns);
+  VirtualTerminal screen(kRows, kColumns);
   screen.feed(renderFrame(front, view, ColourStrategy::trueColour, {}));
   EXPECT_TRUE(screen.unknown().empty()) << screen.unknown().front();
   return {screen.cell(3, 27).bg, screen.cell(3, 32).bg, screen.cell(3, 37).bg};
@@ -65,7 +65,7 @@ TEST(TerminalContrastColours, TheMarksCellsStayApartForEveryVision) {
 struct TerminalSamples : Display {
   ComfortView comfort;
   FrontBuffer front;
-  TrueColourScreen screen{kRows, kColumns};
+  VirtualTerminal screen{kRows, kColumns};
   std::vector<FrameSample> samples;
   explicit TerminalSamples(ComfortOptions options) : comfort(options) {}
   void present(const ScreenView& view, Cycles now) override {

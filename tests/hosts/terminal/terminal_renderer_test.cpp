@@ -1,114 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/page.h"
 #include "hosts/terminal/screen_renderer.h"
+#include "tests/support/page_frame.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace kalbosh {
 namespace {
 
-// A page with a screen view over it, filled with blanks in one attribute.
-struct Frame {
-  std::array<std::uint8_t, kPageBytes> page{};
-  ScreenView view;
-  explicit Frame(std::uint8_t attribute = 7) {
-    for (std::size_t i = 0; i < kPageBytes; i += 2) {
-      page[i] = 32;
-      page[i + 1] = attribute;
-    }
-    view.page = page.data();
-    view.palette = kDefaultPalette;
-    view.cursorRow = 25;
-    view.cursorColumn = 81;  // the pending wrap: no next cell to prepare for
-  }
-  void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-    std::size_t i = static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
-    page[i] = code;
-    page[i + 1] = attribute;
-  }
-};
+using testing::PageFrame;
 
-// Just enough of a terminal to read back what the renderer sent: cursor moves, colours, OSC and
-// UTF-8 text. Any other control byte is a failure: nothing else may ever reach the terminal.
-struct VirtualTerminal {
-  static constexpr int kHeight = 40, kWidth = 120;
-  std::array<std::array<char32_t, kWidth>, kHeight> glyphs{};
-  int row = 0, column = 0;
-  int glyphsWritten = 0, clears = 0;
-  std::vector<std::string> stray;  // control bytes or sequences the renderer must never send
-
-  void feed(const std::string& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-        std::string params = bytes.substr(i + 2, end - i - 2);
-        char final = end < bytes.size() ? bytes[end] : '?';
-        if (final == 'H') {
-          int r = 1, c = 1;
-          std::sscanf(params.c_str(), "%d;%d", &r, &c);
-          row = r - 1;
-          column = c - 1;
-        } else if (final == 'C') {
-          column += params.empty() ? 1 : std::atoi(params.c_str());
-        } else if (final == 'J' && params == "2") {
-          ++clears;
-        } else if (final != 'm' && params != "?2026" && params != "2") {
-          stray.push_back(bytes.substr(i, end - i + 1));
-        }
-        i = end + 1;
-      } else if (b == 0x1b && bytes.compare(i, 3, "\x1b]P") == 0 && i + 10 <= bytes.size()) {
-        i += 10;  // the Linux console's palette entry: ESC ] P n rrggbb
-      } else if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == ']') {
-        std::size_t end = bytes.find("\x1b\\", i);
-        if (end == std::string::npos) {
-          stray.push_back(bytes.substr(i));
-          return;
-        }
-        i = end + 2;
-      } else if (b == '\r') {
-        column = 0;
-        ++i;
-      } else if (b == '\n') {
-        ++row;
-        ++i;
-      } else if (b < 0x20 || b == 0x7f) {
-        stray.push_back(std::string(1, static_cast<char>(b)));
-        ++i;
-      } else {
-        int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-        char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
-        for (int k = 1; k < length; ++k)
-          cp = cp << 6 | (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3f);
-        if (row >= 0 && row < kHeight && column >= 0 && column < kWidth)
-          glyphs[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = cp;
-        ++column;
-        ++glyphsWritten;
-        i += static_cast<std::size_t>(length);
-      }
-    }
-  }
-};
+// Bigger than any placement of the page the tests use: the page, not the terminal's edge, shows.
+testing::VirtualTerminal paletteTerminal() {
+  return testing::VirtualTerminal(40, 120, testing::TerminalColours::palette);
+}
 
 constexpr PagePlacement kTopLeft{0, 0};
 
 // Brings the front buffer up to date with a frame, as the first present does.
-FrontBuffer shownAfter(const Frame& frame, ColourStrategy strategy) {
+FrontBuffer shownAfter(const PageFrame& frame, ColourStrategy strategy) {
   FrontBuffer front;
   renderFrame(front, frame.view, strategy, kTopLeft);
   return front;
 }
 
 TEST(TerminalRenderer, FirstFrameSetsPaletteAndPaintsEveryCellOnce) {
-  Frame frame;
+  PageFrame frame;
   FrontBuffer front;
   std::string bytes = renderFrame(front, frame.view, ColourStrategy::indexedPalette, kTopLeft);
   // 16 palette entries "ESC]4;N;rgb:rr/gg/bbESC\": 19 bytes plus the digits of N (10 of one, 6 of two);
@@ -126,7 +48,7 @@ TEST(TerminalRenderer, FirstFrameSetsPaletteAndPaintsEveryCellOnce) {
 TEST(TerminalRenderer, UnchangedFrameCostsNothing) {
   for (auto strategy :
        {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
-    Frame frame(0x1F);
+    PageFrame frame(0x1F);
     frame.put(3, 3, 'K', 0x9E);
     FrontBuffer front = shownAfter(frame, strategy);
     EXPECT_EQ(renderFrame(front, frame.view, strategy, kTopLeft), "");
@@ -145,7 +67,7 @@ class OneCellChange : public ::testing::TestWithParam<CellChange> {};
 
 TEST_P(OneCellChange, SendsMoveColoursAndGlyph) {
   const CellChange& c = GetParam();
-  Frame frame;
+  PageFrame frame;
   FrontBuffer front = shownAfter(frame, c.strategy);
   frame.put(c.row, c.column, c.code, c.attribute);
   EXPECT_EQ(renderFrame(front, frame.view, c.strategy, kTopLeft), c.expected);
@@ -169,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneCellChange,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalRenderer, MovesOnlyWhereTheNextCellIsNotAdjacent) {
-  Frame frame;
+  PageFrame frame;
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.put(4, 10, 'a', 0x07);
   frame.put(4, 11, 'b', 0x07);
@@ -181,7 +103,7 @@ TEST(TerminalRenderer, MovesOnlyWhereTheNextCellIsNotAdjacent) {
 }
 
 TEST(TerminalRenderer, TypedLetterCostsAMoveAndAGlyph) {
-  Frame frame(0x17);
+  PageFrame frame(0x17);
   for (int c = 38; c <= 42; ++c) frame.put(23, c, '.', 0x0F);
   frame.put(24, 3, 'P', 0x18);  // drawn last, in other colours
   frame.view.cursorRow = 23;
@@ -196,7 +118,7 @@ TEST(TerminalRenderer, TypedLetterCostsAMoveAndAGlyph) {
 }
 
 TEST(TerminalRenderer, PaletteChangeIsOneSequenceWithIndexedColours) {
-  Frame frame;
+  PageFrame frame;
   frame.put(12, 40, 'X', 0x0F);
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.view.palette[0] = 4;
@@ -215,7 +137,7 @@ TEST(TerminalRenderer, LinuxConsoleSetsPaletteWithItsOwnSequence) {
 }
 
 TEST(TerminalRenderer, PaletteChangeResendsTheCellsOfThatEntryInTrueColour) {
-  Frame frame(0x1F);  // white on blue everywhere
+  PageFrame frame(0x1F);  // white on blue everywhere
   // Ten cells on row 3 use colour 0 as background, five on row 7 as foreground.
   for (int c = 1; c <= 10; ++c) frame.put(3, c, 'o', 0x0F);
   for (int c = 30; c <= 34; ++c) frame.put(7, c, 'x', 0x10);
@@ -230,23 +152,20 @@ TEST(TerminalRenderer, PaletteChangeResendsTheCellsOfThatEntryInTrueColour) {
 TEST(TerminalRenderer, EveryCodeShowsItsGlyphAndNoPageByteReachesTheTerminalRaw) {
   for (auto strategy :
        {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
-    Frame frame;
+    PageFrame frame;
     for (int i = 0; i < kRows * kColumns; ++i) {
       frame.page[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(i % 256);
       frame.page[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>(i * 7 % 256);
     }
     FrontBuffer front;
-    VirtualTerminal terminal;
+    testing::VirtualTerminal terminal = paletteTerminal();
     terminal.feed(renderFrame(front, frame.view, strategy, placePage(30, 100)));
-    ASSERT_TRUE(terminal.stray.empty()) << ::testing::PrintToString(terminal.stray.front());
+    ASSERT_TRUE(terminal.unknown().empty()) << ::testing::PrintToString(terminal.unknown().front());
     for (int i = 0; i < kRows * kColumns; ++i) {
       auto code = static_cast<std::uint8_t>(i % 256);
       bool hidden = false;  // the blink phase is visible
       char32_t expected = (code == 0 || code == 255 || hidden) ? U' ' : kCp437Glyphs[code];
-      ASSERT_EQ(terminal.glyphs[static_cast<std::size_t>(2 + i / kColumns)]
-                               [static_cast<std::size_t>(10 + i % kColumns)],
-                expected)
-          << "code " << int(code);
+      ASSERT_EQ(terminal.cell(2 + i / kColumns, 10 + i % kColumns).glyph, expected) << "code " << int(code);
     }
   }
   // Spot checks from the glyph table: the smiley, the arrow of Esc, the house, the note of CR.
@@ -257,22 +176,22 @@ TEST(TerminalRenderer, EveryCodeShowsItsGlyphAndNoPageByteReachesTheTerminalRaw)
 }
 
 TEST(TerminalRenderer, PictureFullOfEscapeCodesCannotInject) {
-  Frame frame;
+  PageFrame frame;
   const std::string hostile =
       "\x1b]0;owned\x07\x1b[2J\x9b"
       "31m\r\n\x08\x7f\x1bP+q\x1b\\";
   for (std::size_t i = 0; i < kRows * kColumns; ++i)
     frame.page[i * 2] = static_cast<std::uint8_t>(hostile[i % hostile.size()]);
   FrontBuffer front;
-  VirtualTerminal terminal;
+  testing::VirtualTerminal terminal = paletteTerminal();
   terminal.feed(renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft));
-  EXPECT_TRUE(terminal.stray.empty()) << terminal.stray.front();
-  EXPECT_EQ(terminal.glyphs[0][0], U'\u2190');  // ESC shows as its arrow
-  EXPECT_EQ(terminal.glyphs[0][1], U']');
+  EXPECT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+  EXPECT_EQ(terminal.cell(0, 0).glyph, U'\u2190');  // ESC shows as its arrow
+  EXPECT_EQ(terminal.cell(0, 1).glyph, U']');
 }
 
 TEST(TerminalRenderer, BlinkHidesTheCharacterButKeepsItsBackground) {
-  Frame frame;
+  PageFrame frame;
   frame.put(8, 8, 'B', 0x80 | 0x20 | 0x0E);  // blinking yellow on green
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.view.blinkVisible = false;
@@ -292,7 +211,7 @@ TEST(TerminalRenderer, PageIsCentredInABiggerTerminal) {
   EXPECT_FALSE(pageFits(24, 200));
   EXPECT_FALSE(pageFits(60, 79));
 
-  Frame frame;
+  PageFrame frame;
   FrontBuffer front = shownAfter(frame, ColourStrategy::indexedPalette);
   frame.put(1, 1, 'C', 0x07);
   EXPECT_EQ(renderFrame(front, frame.view, ColourStrategy::indexedPalette, placePage(30, 100)),
@@ -318,7 +237,7 @@ TEST(TerminalRenderer, SizeNoticeFitsTheSmallTerminal) {
 }
 
 TEST(TerminalRenderer, FinalPageKeepsRowsAboveTheCursorInDefaultColours) {
-  Frame frame(0x0F);  // bright white on black: the farewell
+  PageFrame frame(0x0F);  // bright white on black: the farewell
   const char* text = " Bye-bye!";
   for (int i = 0; text[i]; ++i) frame.put(1, i + 1, static_cast<std::uint8_t>(text[i]), 0x0F);
   frame.view.cursorRow = 3;
@@ -332,7 +251,7 @@ TEST(TerminalRenderer, FinalPageKeepsRowsAboveTheCursorInDefaultColours) {
 }
 
 TEST(TerminalRenderer, FinalPageReachesDownToTheLastRowShowingAnything) {
-  Frame frame;
+  PageFrame frame;
   frame.put(20, 5, 'x', 0x07);
   frame.view.cursorRow = 1;
   std::string bytes = renderFinalPage(frame.view, ColourStrategy::trueColour);
@@ -352,15 +271,15 @@ TEST(TerminalRenderer, ClearPaintsTheSurroundInABlackOutsideThePalette) {
   };
   for (Case c : {Case{ColourStrategy::indexedPalette, "48;5;16"},
                  Case{ColourStrategy::trueColour, "48;2;0;0;0"}, Case{ColourStrategy::linuxPalette, "40"}}) {
-    FrontBuffer front = shownAfter(Frame(), c.strategy);
+    FrontBuffer front = shownAfter(PageFrame(), c.strategy);
     std::string bytes = renderClear(front, c.strategy);
     EXPECT_EQ(bytes, "\x1b[0;" + std::string(c.background) + "m\x1b[2J");
     // The page is drawn anew over it, in its own colours.
-    Frame frame;
-    VirtualTerminal terminal;
+    PageFrame frame;
+    testing::VirtualTerminal terminal = paletteTerminal();
     std::string page = renderFrame(front, frame.view, c.strategy, placePage(30, 100));
     terminal.feed(page);
-    EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns);
+    EXPECT_EQ(terminal.glyphsWritten(), kRows * kColumns);
     EXPECT_NE(page.find(c.strategy == ColourStrategy::trueColour ? "48;2;0;0;0m" : "40m"), std::string::npos);
   }
 }
@@ -368,36 +287,36 @@ TEST(TerminalRenderer, ClearPaintsTheSurroundInABlackOutsideThePalette) {
 TEST(TerminalRenderer, FrameChangingMostCellsIsRedrawnWhole) {
   for (auto strategy :
        {ColourStrategy::indexedPalette, ColourStrategy::linuxPalette, ColourStrategy::trueColour}) {
-    Frame frame(0x1F);
+    PageFrame frame(0x1F);
     FrontBuffer front = shownAfter(frame, strategy);
     // A picture load: 1001 cells change, 999 stay as they were.
     for (int i = 0; i < kWholeRedrawCells + 1; ++i) frame.put(1 + i / kColumns, 1 + i % kColumns, 176, 0x4E);
-    VirtualTerminal terminal;
+    testing::VirtualTerminal terminal = paletteTerminal();
     terminal.feed(renderFrame(front, frame.view, strategy, kTopLeft));
-    EXPECT_EQ(terminal.clears, 1);
-    EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns) << "every cell, changed or not";
+    EXPECT_EQ(terminal.clears(), 1);
+    EXPECT_EQ(terminal.glyphsWritten(), kRows * kColumns) << "every cell, changed or not";
     EXPECT_EQ(renderFrame(front, frame.view, strategy, kTopLeft), "");
 
     // Half of the page is still a diff of the changed cells.
     for (int i = 0; i < kWholeRedrawCells; ++i) frame.put(1 + i / kColumns, 1 + i % kColumns, 'w', 0x07);
-    VirtualTerminal diff;
+    testing::VirtualTerminal diff = paletteTerminal();
     diff.feed(renderFrame(front, frame.view, strategy, kTopLeft));
-    EXPECT_EQ(diff.clears, 0);
-    EXPECT_EQ(diff.glyphsWritten, kWholeRedrawCells);
+    EXPECT_EQ(diff.clears(), 0);
+    EXPECT_EQ(diff.glyphsWritten(), kWholeRedrawCells);
   }
 }
 
 TEST(TerminalRenderer, PaletteFlickerOverMostOfThePageStaysADiff) {
   // Black everywhere but one row: in 24-bit colour the flicker re-sends the black cells, but
   // no clear and no unchanged cell comes with them.
-  Frame frame(0x0F);
+  PageFrame frame(0x0F);
   for (int c = 1; c <= kColumns; ++c) frame.put(12, c, 'W', 0x1F);
   FrontBuffer front = shownAfter(frame, ColourStrategy::trueColour);
   frame.view.palette[0] = 4;
-  VirtualTerminal terminal;
+  testing::VirtualTerminal terminal = paletteTerminal();
   terminal.feed(renderFrame(front, frame.view, ColourStrategy::trueColour, kTopLeft));
-  EXPECT_EQ(terminal.clears, 0);
-  EXPECT_EQ(terminal.glyphsWritten, kRows * kColumns - kColumns);
+  EXPECT_EQ(terminal.clears(), 0);
+  EXPECT_EQ(terminal.glyphsWritten(), kRows * kColumns - kColumns);
 }
 
 }  // namespace

@@ -7,22 +7,15 @@
 #include <cstring>
 
 #include "console/page.h"
+#include "tests/support/page_frame.h"
 
 namespace kalbosh {
 namespace {
 
-struct Frame {
-  std::array<std::uint8_t, kPageBytes> page{};
-  ScreenView view;
-  explicit Frame(std::uint8_t attribute = 0x07) {
-    for (std::size_t i = 0; i < kPageBytes; i += 2) {
-      page[i] = 'x';
-      page[i + 1] = attribute;
-    }
-    view.page = page.data();
-    view.palette = kDefaultPalette;
-  }
-};
+using testing::PageFrame;
+
+// Every cell a letter: a blank would not show the blink phase.
+PageFrame letters(std::uint8_t attribute = 0x07) { return PageFrame(attribute, 'x'); }
 
 bool samePage(const ScreenView& a, const ScreenView& b) {
   return a.palette == b.palette && std::memcmp(a.page, b.page, kPageBytes) == 0 &&
@@ -33,9 +26,8 @@ constexpr Cycles kSoon = kFlashHoldCycles / 4;
 
 TEST(FlashGuard, ALargeChangeSoonAfterAnotherIsHeldUntilAThirdOfASecondHasPassed) {
   FlashGuard guard;
-  Frame black;
-  Frame red = black;
-  red.view.page = red.page.data();
+  PageFrame black = letters();
+  PageFrame red = black;
   red.view.palette[0] = 4;  // entry 0 under every background of the page
   EXPECT_TRUE(samePage(guard.show(black.view, 0), black.view));
   EXPECT_TRUE(samePage(guard.show(red.view, kSoon), red.view)) << "the first large change shows at once";
@@ -48,16 +40,14 @@ TEST(FlashGuard, ALargeChangeSoonAfterAnotherIsHeldUntilAThirdOfASecondHasPassed
 
 TEST(FlashGuard, SmallChangesPassAtOnceAlsoRightAfterALargeOne) {
   FlashGuard guard;
-  Frame title(0x1F), board(0x18);
+  PageFrame title = letters(0x1F), board = letters(0x18);
   guard.show(title.view, 0);
   guard.show(board.view, kSoon);  // a new screen
-  Frame typed = board;
-  typed.view.page = typed.page.data();
+  PageFrame typed = board;
   typed.page[(22 * kColumns + 37) * 2] = 'S';
   EXPECT_TRUE(samePage(guard.show(typed.view, kSoon + 1), typed.view));
   // A blinking prompt of a few cells blinks as the console blinks it.
-  Frame prompt = board;
-  prompt.view.page = prompt.page.data();
+  PageFrame prompt = board;
   for (int c = 0; c < 24; ++c) prompt.page[static_cast<std::size_t>((17 * kColumns + 27 + c) * 2 + 1)] = 0x9E;
   guard.show(prompt.view, kSoon + 2);
   prompt.view.blinkVisible = false;
@@ -65,8 +55,7 @@ TEST(FlashGuard, SmallChangesPassAtOnceAlsoRightAfterALargeOne) {
 }
 
 TEST(FlashGuard, ChangedCellsCountsWhatLooksDifferentOnly) {
-  Frame a(0x07), b(0x07);
-  b.view.page = b.page.data();
+  PageFrame a = letters(), b = letters();
   EXPECT_EQ(changedCells(a.view, b.view, 2000), 0);
   b.view.palette[3] = 9;  // an entry no cell uses
   EXPECT_EQ(changedCells(a.view, b.view, 2000), 0);
@@ -94,15 +83,13 @@ TEST(FlashGuard, TheBlinkPhaseChangesOnlyBlinkingCellsThatShowACharacter) {
       {"blinking letters in their background's colour", 'x', 0x80, true, false, 0},
   };
   for (const Case& c : cases) {
-    Frame a(c.attribute), b(c.attribute);
-    b.view.page = b.page.data();
+    PageFrame a = letters(c.attribute), b = letters(c.attribute);
     for (std::size_t i = 0; i < kPageBytes; i += 2) a.page[i] = b.page[i] = c.code;
     a.view.blinkVisible = c.visibleA;
     b.view.blinkVisible = c.visibleB;
     EXPECT_EQ(changedCells(a.view, b.view, 2000), c.changed) << c.what;
   }
-  Frame steady(0x07), blinking(0x87);
-  blinking.view.page = blinking.page.data();
+  PageFrame steady = letters(), blinking = letters(0x87);
   blinking.view.palette[8] = 7;  // were the bit a bright background, every cell would change
   EXPECT_EQ(changedCells(steady.view, blinking.view, 2000), 0) << "the blink bit in the shown phase";
   blinking.view.blinkVisible = false;
@@ -111,8 +98,7 @@ TEST(FlashGuard, TheBlinkPhaseChangesOnlyBlinkingCellsThatShowACharacter) {
 
 TEST(FlashGuard, AWideBlinkingAreaBlinksAtMostAtTheHoldsPace) {
   FlashGuard guard;
-  Frame shown(0x87), hidden(0x87);
-  hidden.view.page = hidden.page.data();
+  PageFrame shown = letters(0x87), hidden = letters(0x87);
   hidden.view.blinkVisible = false;
   guard.show(shown.view, 0);
   EXPECT_FALSE(guard.show(hidden.view, kSoon).blinkVisible) << "the first phase change shows at once";
