@@ -244,6 +244,107 @@ struct SoundPath {
   Cycles title;            // from the device's open to the first tone
 };
 
+// The tones of a session: a board row as the title ends, and the loss sweep after it.
+SpeakerTimeline sessionTones(Cycles titleEnd) {
+  SpeakerTimeline timeline;
+  for (const auto& c : boardRow()) timeline.push_back({titleEnd + c.at, c.divisor});
+  const Cycles sweepStart = titleEnd + 1100 * kPlayerTickCycles;
+  for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
+  return timeline;
+}
+
+// The moments of a session: the title's end, the end of its sound and of the whole; from where
+// the title's wake-ups and the guess field's are counted.
+struct SessionMoments {
+  Cycles titleEnd, soundEnd, end, quietFrom, fieldFrom;
+};
+
+SessionMoments momentsOf(Cycles titleEnd, const SpeakerTimeline& timeline) {
+  const Cycles soundEnd = timeline.back().at, end = soundEnd + 3 * kPitHz;
+  return {titleEnd, soundEnd, end, titleEnd > 2 * kPitHz ? titleEnd - 3 * kPitHz / 2 : 0,
+          end - 3 * kPitHz / 2};
+}
+
+// What a session's frames counted: the sound threads' wake-ups in the title's warm-up, in its
+// quiet end and in the guess field, and the process's CPU time when the sound began.
+struct SessionCounts {
+  long warmUpWakeups = 0, titleWakeups = 0, fieldWakeups = 0;
+  double cpuBefore = 0;
+};
+
+// Hands the output the tone changes due before the frame that begins at `frame` ends.
+void sendDueTones(SoundOutput& out, const SpeakerTimeline& timeline, std::size_t& next, Cycles frame) {
+  for (; next < timeline.size() && timeline[next].at < frame + kFrameCycles; ++next) {
+    if (timeline[next].divisor)
+      out.toneStarted(timeline[next].at, timeline[next].divisor, 1000);
+    else
+      out.stopped(timeline[next].at, false);
+  }
+}
+
+// Plays the session frame by frame, the clock synced at each, from `start`.
+SessionCounts playSession(SoundOutput& out, const SpeakerTimeline& timeline, const SessionMoments& at,
+                          Nanoseconds start) {
+  const auto reaches = [](Cycles frame, Cycles moment) {
+    return frame < moment && frame + kFrameCycles >= moment;
+  };
+  SessionCounts counts;
+  std::size_t next = 0;
+  long switchesAt = soundThreadSwitches();
+  for (Cycles frame = 0; frame < at.end; frame += kFrameCycles) {
+    sleepUntilNs(start + cyclesToNs(std::int64_t(frame)));
+    out.syncClock(frame, monotonicNs());
+    sendDueTones(out, timeline, next, frame);
+    if (reaches(frame, at.quietFrom)) {
+      counts.warmUpWakeups = soundThreadSwitches() - switchesAt;
+      switchesAt += counts.warmUpWakeups;
+    }
+    if (reaches(frame, at.titleEnd)) {
+      counts.titleWakeups = soundThreadSwitches() - switchesAt;
+      counts.cpuBefore = cpuSeconds();
+    }
+    if (reaches(frame, at.fieldFrom)) switchesAt = soundThreadSwitches();
+  }
+  counts.fieldWakeups = soundThreadSwitches() - switchesAt;
+  return counts;
+}
+
+void printSessionFigures(const SessionCounts& counts, const SessionMoments& at, const SoundOutputStats& s) {
+  const double playing = double(cyclesToNs(std::int64_t(at.soundEnd - at.titleEnd))) / 1e9;
+  const double cpu = cpuSeconds() - counts.cpuBefore;
+  const double measured = double(cyclesToNs(std::int64_t(at.titleEnd - at.quietFrom))) / 1e9;
+  if (at.quietFrom > 0)
+    std::printf(
+        "  sound threads' wake-ups: %ld in the title's first %.1f s; then %.1f a second at the title, %.1f "
+        "in the"
+        " guess field after the sound\n",
+        counts.warmUpWakeups, double(at.quietFrom) / kPitHz, double(counts.titleWakeups) / measured,
+        double(counts.fieldWakeups) / 1.5);
+  std::printf(
+      "  latency, the output's own figure: mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
+      " events dropped %ld; the whole process %.2f %% of one core while playing\n",
+      s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents, 100 * cpu / playing);
+}
+
+// The moments the row's five tones began in the recording of the sink's monitor, against the
+// moments they were due.
+void printRecordedLatency(MonitorRecording& recording, Nanoseconds start, Cycles titleEnd) {
+  const std::vector<Nanoseconds> onsets = recording.onsets();
+  if (onsets.size() < 5) {
+    std::printf("  recording: %zu stretches of sound, not the row's five\n", onsets.size());
+    return;
+  }
+  double sum = 0, most = 0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const Nanoseconds due = start + cyclesToNs(std::int64_t(titleEnd + k * 198 * kPlayerTickCycles));
+    const double ms = double(onsets[k] - due) / 1e6;
+    sum += ms;
+    most = std::max(most, ms);
+    if (k == 0) std::printf("  latency in the recording of the sink's monitor: first tone %.1f ms", ms);
+  }
+  std::printf(", the row's five tones mean %.1f ms, max %.1f ms\n", sum / 5, most);
+}
+
 // A session as the game has one: a title, the clock synced at every frame and nothing asked (four
 // seconds, or a tenth of one as a program that sounds at once has); a board row with its tones
 // and rests and the loss sweep; then three seconds of guess field. The sound threads' wake-ups
@@ -263,70 +364,13 @@ void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   auto* streaming = dynamic_cast<StreamingSoundOutput*>(out.get());
   if (!streaming) return;
 
-  const Cycles titleEnd = path.title;
-  SpeakerTimeline timeline;
-  for (const auto& c : boardRow()) timeline.push_back({titleEnd + c.at, c.divisor});
-  const Cycles sweepStart = titleEnd + 1100 * kPlayerTickCycles;
-  for (const auto& c : lossSweep()) timeline.push_back({sweepStart + c.at, c.divisor});
-  const Cycles soundEnd = timeline.back().at, end = soundEnd + 3 * kPitHz;
-  const Cycles quietFrom = titleEnd > 2 * kPitHz ? titleEnd - 3 * kPitHz / 2 : 0,
-               fieldFrom = end - 3 * kPitHz / 2;
-
+  const SpeakerTimeline timeline = sessionTones(path.title);
+  const SessionMoments at = momentsOf(path.title, timeline);
   const Nanoseconds start = monotonicNs();
-  std::size_t next = 0;
-  long warmUpWakeups = 0, titleWakeups = 0, fieldWakeups = 0, switchesAt = soundThreadSwitches();
-  double cpuBefore = 0;
-  for (Cycles frame = 0; frame < end; frame += kFrameCycles) {
-    sleepUntilNs(start + cyclesToNs(std::int64_t(frame)));
-    out->syncClock(frame, monotonicNs());
-    for (; next < timeline.size() && timeline[next].at < frame + kFrameCycles; ++next) {
-      if (timeline[next].divisor)
-        out->toneStarted(timeline[next].at, timeline[next].divisor, 1000);
-      else
-        out->stopped(timeline[next].at, false);
-    }
-    if (frame < quietFrom && frame + kFrameCycles >= quietFrom) {
-      warmUpWakeups = soundThreadSwitches() - switchesAt;
-      switchesAt += warmUpWakeups;
-    }
-    if (frame < titleEnd && frame + kFrameCycles >= titleEnd) {
-      titleWakeups = soundThreadSwitches() - switchesAt;
-      cpuBefore = cpuSeconds();
-    }
-    if (frame < fieldFrom && frame + kFrameCycles >= fieldFrom) switchesAt = soundThreadSwitches();
-  }
-  fieldWakeups = soundThreadSwitches() - switchesAt;
-  const double playing = double(cyclesToNs(std::int64_t(soundEnd - titleEnd))) / 1e9;
-  const double cpu = cpuSeconds() - cpuBefore;
-  const SoundOutputStats s = streaming->stats();
-  const double measured = double(cyclesToNs(std::int64_t(titleEnd - quietFrom))) / 1e9;
-  if (quietFrom > 0)
-    std::printf(
-        "  sound threads' wake-ups: %ld in the title's first %.1f s; then %.1f a second at the title, %.1f "
-        "in the"
-        " guess field after the sound\n",
-        warmUpWakeups, double(quietFrom) / kPitHz, double(titleWakeups) / measured,
-        double(fieldWakeups) / 1.5);
-  std::printf(
-      "  latency, the output's own figure: mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
-      " events dropped %ld; the whole process %.2f %% of one core while playing\n",
-      s.latencyMeanMs, s.latencyMaxMs, s.underruns, s.clockJumps, s.droppedEvents, 100 * cpu / playing);
+  const SessionCounts counts = playSession(*out, timeline, at, start);
+  printSessionFigures(counts, at, streaming->stats());
   out.reset();
-  if (!recording) return;
-  const std::vector<Nanoseconds> onsets = recording->onsets();
-  if (onsets.size() < 5) {
-    std::printf("  recording: %zu stretches of sound, not the row's five\n", onsets.size());
-    return;
-  }
-  double sum = 0, most = 0;
-  for (std::size_t k = 0; k < 5; ++k) {
-    const Nanoseconds due = start + cyclesToNs(std::int64_t(titleEnd + k * 198 * kPlayerTickCycles));
-    const double ms = double(onsets[k] - due) / 1e6;
-    sum += ms;
-    most = std::max(most, ms);
-    if (k == 0) std::printf("  latency in the recording of the sink's monitor: first tone %.1f ms", ms);
-  }
-  std::printf(", the row's five tones mean %.1f ms, max %.1f ms\n", sum / 5, most);
+  if (recording) printRecordedLatency(*recording, start, at.titleEnd);
 }
 
 void measureSoundPaths() {

@@ -154,8 +154,27 @@ std::vector<PyteScreen> pyteScreens(const std::string& bytes, const std::vector<
   return screens;
 }
 
-// The first difference between pyte's screen and the page, or nothing. A blinking character may
-// be in either phase; a blank shows no foreground and the full block no background.
+// How a cell of pyte's screen differs from the page's cell (row pr, column pc), or nothing. A
+// blinking character may be in either phase; a blank shows no foreground and the full block no
+// background.
+std::optional<std::string> cellDifference(const PyteCell& cell, const Page& page, int pr, int pc, Step step) {
+  const char32_t glyph = page.glyphs[static_cast<std::size_t>(pr - 1)][static_cast<std::size_t>(pc - 1)];
+  const int attr = testing::attribute(page.attrs, pr, pc);
+  const bool blank = glyph == U' ' || glyph == U'\u00A0';
+  const bool blinking = attr & 0x80;
+  if (cell.glyph != (blank ? U' ' : glyph) && !(blinking && cell.glyph == U' '))
+    return "glyph U+" + hex(cell.glyph) + " for U+" + hex(glyph);
+  const std::string fg = shownColour(step, page.palette[static_cast<std::size_t>(attr & 15)]);
+  const std::string bg = shownColour(step, page.palette[static_cast<std::size_t>((attr >> 4) & 7)]);
+  // Among the 16, letters too faint on their background in common palettes are black.
+  const bool legible = step == Step::colours16 && cell.fg == "a0";
+  if (cell.glyph != U' ' && cell.fg != fg && !legible) return "foreground " + cell.fg + " for " + fg;
+  if (glyph != U'\u2588' && cell.bg != bg) return "background " + cell.bg + " for " + bg;
+  return std::nullopt;
+}
+
+// The first difference between pyte's screen and the page centred in it, or nothing; around the
+// page the terminal is black.
 std::optional<std::string> difference(const PyteScreen& shown, const Page& page, Step step, int rows,
                                       int columns) {
   if (static_cast<int>(shown.size()) != rows) return "pyte gave " + std::to_string(shown.size()) + " rows";
@@ -164,28 +183,39 @@ std::optional<std::string> difference(const PyteScreen& shown, const Page& page,
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       const PyteCell& cell = shown[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      const std::string where = "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": ";
       const bool inPage = r >= top && r < top + kRows && c >= left && c < left + kColumns;
-      if (!inPage) {
-        if (cell.glyph != U' ' || cell.bg != black) return where + "the surround is not black: " + cell.bg;
-        continue;
-      }
-      const int pr = r - top + 1, pc = c - left + 1;
-      const char32_t glyph = page.glyphs[static_cast<std::size_t>(pr - 1)][static_cast<std::size_t>(pc - 1)];
-      const int attr = testing::attribute(page.attrs, pr, pc);
-      const bool blank = glyph == U' ' || glyph == U'\u00A0';
-      const bool blinking = attr & 0x80;
-      if (cell.glyph != (blank ? U' ' : glyph) && !(blinking && cell.glyph == U' '))
-        return where + "glyph U+" + hex(cell.glyph) + " for U+" + hex(glyph);
-      const std::string fg = shownColour(step, page.palette[static_cast<std::size_t>(attr & 15)]);
-      const std::string bg = shownColour(step, page.palette[static_cast<std::size_t>((attr >> 4) & 7)]);
-      // Among the 16, letters too faint on their background in common palettes are black.
-      const bool legible = step == Step::colours16 && cell.fg == "a0";
-      if (cell.glyph != U' ' && cell.fg != fg && !legible)
-        return where + "foreground " + cell.fg + " for " + fg;
-      if (glyph != U'\u2588' && cell.bg != bg) return where + "background " + cell.bg + " for " + bg;
+      std::optional<std::string> wrong;
+      if (inPage)
+        wrong = cellDifference(cell, page, r - top + 1, c - left + 1, step);
+      else if (cell.glyph != U' ' || cell.bg != black)
+        wrong = "the surround is not black: " + cell.bg;
+      if (wrong) return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": " + *wrong;
     }
   return std::nullopt;
+}
+
+// Whether one of the screens pyte showed at a state's moments is one of its pages; if none is, the
+// difference of the last screen from the last page it differs from ("no screen" without one).
+std::optional<std::string> unmatched(const std::vector<PyteScreen>& screens, std::size_t first,
+                                     std::size_t count, const std::vector<Page>& pages,
+                                     const TerminalSetup& setup) {
+  std::string lastDifference = "no screen";
+  bool matched = false;
+  for (std::size_t k = 0; k < count; ++k)
+    for (const Page& page : pages) {
+      const auto d = difference(screens[first + k], page, setup.step, setup.rows, setup.columns);
+      if (!d) matched = true;
+      if (d && k + 1 == count) lastDifference = *d;
+    }
+  if (matched) return std::nullopt;
+  return lastDifference;
+}
+
+// The win prompt's flicker: palette entry 0 black or red.
+std::vector<Page> eitherFlicker(const Page& page) {
+  Page red = page;
+  red.palette[0] = red.palette[0] == 0 ? 4 : 0;
+  return {page, red};
 }
 
 // Reads on for `ms`, noting where the output stood every 40 ms or so.
@@ -280,23 +310,13 @@ TEST_P(PyteShowsTheRunnersPage, TitleQuestionsBoardLossAndWinPrompt) {
   const std::vector<PyteScreen> screens = pyteScreens(terminal.output(), all, setup.columns, setup.rows);
   ASSERT_EQ(screens.size(), all.size()) << "pyte did not show every screen asked for";
   std::size_t next = 0;
-  for (Expected& s : states) {
-    std::vector<Page> pages = {s.page};
-    if (&s == &states.back()) {  // the prompt's flicker: entry 0 black or red
-      Page red = s.page;
-      red.palette[0] = red.palette[0] == 0 ? 4 : 0;
-      pages.push_back(red);
-    }
-    std::string firstDifference = "no screen";
-    bool matched = false;
-    for (std::size_t k = 0; k < s.offsets.size(); ++k, ++next)
-      for (const Page& page : pages) {
-        const auto d = difference(screens[next], page, setup.step, setup.rows, setup.columns);
-        if (!d) matched = true;
-        if (d && k + 1 == s.offsets.size()) firstDifference = *d;
-      }
-    EXPECT_TRUE(matched) << s.name << " (" << stepName(setup.step) << ", " << setup.columns << "x"
-                         << setup.rows << "), at the last screen " << firstDifference;
+  for (const Expected& s : states) {
+    const std::vector<Page> pages = &s == &states.back() ? eitherFlicker(s.page) : std::vector<Page>{s.page};
+    const std::optional<std::string> mismatch = unmatched(screens, next, s.offsets.size(), pages, setup);
+    next += s.offsets.size();
+    EXPECT_FALSE(mismatch.has_value())
+        << s.name << " (" << stepName(setup.step) << ", " << setup.columns << "x" << setup.rows
+        << "), at the last screen " << mismatch.value_or("");
   }
 }
 

@@ -94,6 +94,32 @@ struct WinCelebration : ::testing::Test {
   // A key that arrives long after the banner has risen, when the prompt has been blinking a while.
   void keyAtPrompt() { m->keys.at(30 * kPitHz, PcKey::character('x')); }
   const Page& page() const { return m->console.page(); }
+  // The five boxes of the row at rowBase with the word's letters, bright white on green.
+  void expectGreenBoxes(int rowBase, const char* word) const {
+    for (int k = 1; k <= 5; ++k) {
+      int col = 23 + 5 * k;
+      std::string middle = "\xB3 " + std::string(1, word[k - 1]) + " \xB3";
+      EXPECT_EQ(rowText(page(), rowBase, col, col + 4), "\xDA\xC4\xC4\xC4\xBF");
+      EXPECT_EQ(rowText(page(), rowBase + 1, col, col + 4), middle);
+      EXPECT_EQ(rowText(page(), rowBase + 2, col, col + 4), "\xC0\xC4\xC4\xC4\xD9");
+      for (int r = rowBase; r <= rowBase + 2; ++r)
+        for (int x = col; x < col + 5; ++x)
+          EXPECT_EQ(cellAttr(page(), r, x), 0x2F) << "row " << r << " col " << x;
+    }
+  }
+  // The backgrounds box k (0-based) went through while it showed its letter, repeats folded; its
+  // letter bright white throughout.
+  std::vector<int> boxBackgrounds(std::size_t k, char letter) const {
+    std::vector<int> backgrounds;
+    for (const std::string& frame : m->display.rows) {
+      if (frame[2 * k] != letter) continue;
+      int attr = static_cast<std::uint8_t>(frame[2 * k + 1]);
+      EXPECT_EQ(attr & 0x8F, 15);
+      int b = attr >> 4;
+      if (backgrounds.empty() || backgrounds.back() != b) backgrounds.push_back(b);
+    }
+    return backgrounds;
+  }
 };
 
 TEST_F(WinCelebration, BannerStandsOnRows19To24AbovePictureRow25) {
@@ -172,6 +198,7 @@ TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
     const char* word;
   };
   for (Case c : {Case{3, "SHIRT"}, Case{18, "ALARM"}}) {
+    SCOPED_TRACE(c.word);
     SetUp();
     folder.remove("win1.bsv");
     win(c.rowBase, c.word);
@@ -182,31 +209,13 @@ TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
     } catch (const ConsoleError& e) {
       EXPECT_EQ(e.number(), error::fileNotFound);
     }
-    for (int k = 1; k <= 5; ++k) {
-      int col = 23 + 5 * k;
-      std::string middle = "\xB3 " + std::string(1, c.word[k - 1]) + " \xB3";
-      EXPECT_EQ(rowText(page(), c.rowBase, col, col + 4), "\xDA\xC4\xC4\xC4\xBF");
-      EXPECT_EQ(rowText(page(), c.rowBase + 1, col, col + 4), middle);
-      EXPECT_EQ(rowText(page(), c.rowBase + 2, col, col + 4), "\xC0\xC4\xC4\xC4\xD9");
-      for (int r = c.rowBase; r <= c.rowBase + 2; ++r)
-        for (int x = col; x < col + 5; ++x)
-          EXPECT_EQ(cellAttr(page(), r, x), 0x2F) << "row " << r << " col " << x;
-    }
+    expectGreenBoxes(c.rowBase, c.word);
     // Rows next to the flashed row are untouched.
     EXPECT_EQ(cellChar(page(), c.rowBase - 1, 30), ' ');
     EXPECT_EQ(cellChar(page(), c.rowBase + 3, 30), ' ');
     // Each box went through backgrounds 1 to 7 and ended on green, bright white throughout.
-    for (std::size_t k = 0; k < 5; ++k) {
-      std::vector<int> backgrounds;
-      for (const std::string& frame : m->display.rows) {
-        if (frame[2 * k] != c.word[k]) continue;
-        int attr = static_cast<std::uint8_t>(frame[2 * k + 1]);
-        EXPECT_EQ(attr & 0x8F, 15);
-        int b = attr >> 4;
-        if (backgrounds.empty() || backgrounds.back() != b) backgrounds.push_back(b);
-      }
-      EXPECT_EQ(backgrounds, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 2})) << "box " << k + 1;
-    }
+    for (std::size_t k = 0; k < 5; ++k)
+      EXPECT_EQ(boxBackgrounds(k, c.word[k]), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 2})) << "box " << k + 1;
   }
 }
 

@@ -17,6 +17,47 @@ std::vector<std::string> wordsOf(const std::string& line) {
   return words;
 }
 
+// What a line of the headers says of how the program is linked: its type, RELRO, BIND_NOW and
+// the PIE flag.
+struct LinkFlags {
+  bool dynamicFile = false, pieFlag = false;
+};
+
+bool has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+void noteLinking(const std::string& line, const std::vector<std::string>& words, ElfFacts& facts,
+                 LinkFlags& flags) {
+  if (has(line, "Type:") && has(line, "DYN")) flags.dynamicFile = true;
+  if (words[0] == "GNU_RELRO") facts.relro = true;
+  if (has(line, "(FLAGS)") && has(line, "BIND_NOW")) facts.bindNow = true;
+  if (!has(line, "(FLAGS_1)")) return;
+  for (const std::string& flag : wordsOf(line.substr(line.find("Flags:") + 6))) {
+    if (flag == "NOW") facts.bindNow = true;
+    if (flag == "PIE") flags.pieFlag = true;
+  }
+}
+
+// A library the program needs: "(NEEDED) Shared library: [libc.so.6]".
+void noteNeeded(const std::string& line, ElfFacts& facts) {
+  if (!has(line, "(NEEDED)")) return;
+  const std::size_t open = line.find('['), close = line.find(']');
+  if (open != std::string::npos && close > open) facts.needed.insert(line.substr(open + 1, close - open - 1));
+}
+
+void noteSections(const std::vector<std::string>& words, ElfFacts& facts) {
+  for (const std::string& word : words) {
+    if (word == ".symtab") facts.symbolTable = true;
+    if (word == ".debug_info") facts.debugInfo = true;
+  }
+}
+
+// A dynamic symbol taken from a library: "N: 0000000000000000 0 FUNC GLOBAL DEFAULT UND name@VERSION
+// (n)".
+void noteImport(const std::vector<std::string>& words, ElfFacts& facts) {
+  if (words.size() >= 8 && words[0].back() == ':' && words[6] == "UND")
+    facts.imported.insert(words[7].substr(0, words[7].find('@')));
+}
+
 }  // namespace
 
 ElfFacts readElfFacts(const std::filesystem::path& given) {
@@ -29,37 +70,17 @@ ElfFacts readElfFacts(const std::filesystem::path& given) {
                 quoted(program) + " 2>&1");
   facts.read = headers.status == 0;
   facts.report = headers.out;
-  bool dynamicFile = false, pieFlag = false;
+  LinkFlags flags;
   std::istringstream lines(headers.out);
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> words = wordsOf(line);
     if (words.empty()) continue;
-    if (line.find("Type:") != std::string::npos && line.find("DYN") != std::string::npos) dynamicFile = true;
-    if (words[0] == "GNU_RELRO") facts.relro = true;
-    if (line.find("(FLAGS)") != std::string::npos && line.find("BIND_NOW") != std::string::npos)
-      facts.bindNow = true;
-    if (line.find("(FLAGS_1)") != std::string::npos) {
-      const std::vector<std::string> flags = wordsOf(line.substr(line.find("Flags:") + 6));
-      for (const std::string& flag : flags) {
-        if (flag == "NOW") facts.bindNow = true;
-        if (flag == "PIE") pieFlag = true;
-      }
-    }
-    if (line.find("(NEEDED)") != std::string::npos) {
-      const std::size_t open = line.find('['), close = line.find(']');
-      if (open != std::string::npos && close > open)
-        facts.needed.insert(line.substr(open + 1, close - open - 1));
-    }
-    for (const std::string& word : words) {
-      if (word == ".symtab") facts.symbolTable = true;
-      if (word == ".debug_info") facts.debugInfo = true;
-    }
-    // A dynamic symbol taken from a library: "N: 0000000000000000 0 FUNC GLOBAL DEFAULT UND name@VERSION
-    // (n)".
-    if (words.size() >= 8 && words[0].back() == ':' && words[6] == "UND")
-      facts.imported.insert(words[7].substr(0, words[7].find('@')));
+    noteLinking(line, words, facts, flags);
+    noteNeeded(line, facts);
+    noteSections(words, facts);
+    noteImport(words, facts);
   }
-  facts.positionIndependent = dynamicFile && pieFlag;
+  facts.positionIndependent = flags.dynamicFile && flags.pieFlag;
   return facts;
 }
 

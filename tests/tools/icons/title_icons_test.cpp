@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/support/png_decode.h"
 #include "tests/support/shell_command.h"
@@ -52,6 +53,18 @@ class TitleIcons : public ::testing::Test {
     if (sx >= kX && sx < kX + kWidth && sy >= kY && sy < kY + kHeight) return at(title, sx, sy);
     return at(title, 12, 40);
   }
+  // The least and the most, channel by channel, of the square's pixels that the pixel (x, y) of
+  // an icon a step of `step` pixels of the square covers.
+  std::pair<Rgb, Rgb> rangeUnder(int x, int y, double step) const {
+    Rgb low{255, 255, 255}, high{0, 0, 0};
+    for (int sy = static_cast<int>(y * step); sy < static_cast<int>(std::ceil((y + 1) * step)); ++sy)
+      for (int sx = static_cast<int>(x * step); sx < static_cast<int>(std::ceil((x + 1) * step)); ++sx)
+        for (std::size_t c = 0; c < 3; ++c) {
+          low[c] = std::min(low[c], square(sx, sy)[c]);
+          high[c] = std::max(high[c], square(sx, sy)[c]);
+        }
+    return {low, high};
+  }
   CommandOutcome draw(const std::string& icons) {
     return runIn(dir.path(), quoted(KALBOSH_ICONS_BIN) + " " + quoted(KALBOSH_PICTURE_DIR) + " out " + icons +
                                  " 2>" + quoted(dir / "stderr"));
@@ -90,13 +103,7 @@ TEST_F(TitleIcons, EverySmallerSizeHoldsOnlyColoursOfThePixelsUnderIt) {
     const double step = static_cast<double>(kSide) / size;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
-        Rgb low{255, 255, 255}, high{0, 0, 0};
-        for (int sy = static_cast<int>(y * step); sy < static_cast<int>(std::ceil((y + 1) * step)); ++sy)
-          for (int sx = static_cast<int>(x * step); sx < static_cast<int>(std::ceil((x + 1) * step)); ++sx)
-            for (std::size_t c = 0; c < 3; ++c) {
-              low[c] = std::min(low[c], square(sx, sy)[c]);
-              high[c] = std::max(high[c], square(sx, sy)[c]);
-            }
+        const auto [low, high] = rangeUnder(x, y, step);
         const Rgb got = at(icon, x, y);
         for (std::size_t c = 0; c < 3; ++c)
           ASSERT_TRUE(got[c] >= low[c] && got[c] <= high[c]) << size << " at " << x << ", " << y;
