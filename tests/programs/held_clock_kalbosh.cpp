@@ -14,29 +14,16 @@
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "shell/run_shell.h"
+#include "tests/programs/held_clock_host.h"
 
 namespace {
 
 using namespace kalbosh;
+using testing::HeldClock;
 
 struct Silence final : Speaker {
   void toneStarted(Cycles, std::uint16_t, std::uint16_t) override {}
   void stopped(Cycles, bool) override {}
-};
-
-// The session's pacing with another time of day.
-class HeldClock final : public Host {
- public:
-  HeldClock(Host& inner, TimeOfDay time) : inner_(inner), time_(time) {}
-  Cycles reached(Cycles now) override { return inner_.reached(now); }
-  Cycles keyWanted(Cycles now) override { return inner_.keyWanted(now); }
-  Cycles idle(Cycles now, Cycles limit) override { return inner_.idle(now, limit); }
-  void steadyUntil(Cycles until) override { inner_.steadyUntil(until); }
-  TimeOfDay timeOfDay(Cycles) override { return time_; }
-
- private:
-  Host& inner_;
-  TimeOfDay time_;
 };
 
 }  // namespace

@@ -14,25 +14,12 @@
 #include "hosts/window/window_screen.h"
 #include "hosts/window/window_session.h"
 #include "shell/run_shell.h"
+#include "tests/programs/held_clock_host.h"
 
 namespace {
 
 using namespace kalbosh;
-
-// The session's pacing with another time of day.
-class HeldClock final : public Host {
- public:
-  HeldClock(Host& inner, TimeOfDay time) : inner_(inner), time_(time) {}
-  Cycles reached(Cycles now) override { return inner_.reached(now); }
-  Cycles keyWanted(Cycles now) override { return inner_.keyWanted(now); }
-  Cycles idle(Cycles now, Cycles limit) override { return inner_.idle(now, limit); }
-  void steadyUntil(Cycles until) override { inner_.steadyUntil(until); }
-  TimeOfDay timeOfDay(Cycles) override { return time_; }
-
- private:
-  Host& inner_;
-  TimeOfDay time_;
-};
+using testing::HeldClock;
 
 }  // namespace
 

@@ -11,14 +11,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/sound_output.h"
@@ -26,6 +23,7 @@
 #include "tests/platform/audio/audio_board_session.h"
 #include "tests/support/audio_paced_play.h"
 #include "tests/support/audio_signal_analysis.h"
+#include "tests/support/background_call.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
@@ -251,20 +249,8 @@ TEST_F(PulseOutput, AServerStoppedDuringAToneDoesNotHoldTheClose) {
   ASSERT_EQ(out->description(), "PulseAudio (simple API)");
   playPaced(*out, {{kPitHz / 10, divisorOf(800), 1000}}, kPitHz / 5);
   ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
-  std::mutex mutex;
-  std::condition_variable closed;
-  bool done = false;
-  std::thread closing([&] {
-    out.reset();
-    std::lock_guard lock(mutex);
-    done = true;
-    closed.notify_all();
-  });
-  bool returned = false;
-  {
-    std::unique_lock lock(mutex);
-    returned = closed.wait_for(lock, 20s, [&] { return done; });
-  }
+  testing::BackgroundCall closing([&] { out.reset(); });
+  const bool returned = closing.returnedWithin(20s);
   kill(server_->pid(), SIGCONT);  // lets a close that waited for it end, and the server go
   closing.join();
   EXPECT_TRUE(returned) << "the close waited for the stopped server";

@@ -18,6 +18,7 @@
 #include "platform/audio/streaming_sound_output.h"
 #include "tests/support/audio_paced_play.h"
 #include "tests/support/audio_signal_analysis.h"
+#include "tests/support/background_call.h"
 #include "tests/support/wait_for.h"
 
 namespace kalbosh {
@@ -284,20 +285,8 @@ TEST(StreamingOutputEnd, ADeviceThatTakesNothingMoreDoesNotHoldTheClose) {
       std::unique_lock lock(gate->mutex);
       ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->wedged; }));
     }
-    std::mutex mutex;
-    std::condition_variable closed;
-    bool done = false;
-    std::thread closing([&] {
-      out.reset();
-      std::lock_guard lock(mutex);
-      done = true;
-      closed.notify_all();
-    });
-    bool returned = false;
-    {
-      std::unique_lock lock(mutex);
-      returned = closed.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
-    }
+    testing::BackgroundCall closing([&] { out.reset(); });
+    const bool returned = closing.returnedWithin(std::chrono::seconds(20));
     // Let the device go only now, after the output is gone: its thread comes back to nothing of
     // the output's (the sanitizers see to that) and lets the device go.
     {

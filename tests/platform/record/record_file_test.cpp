@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,29 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
+// Runs `body` in a child process and hands back its wait status; nothing where the fork or the
+// wait failed.
+template <typename Body>
+std::optional<int> statusOfChild(Body body) {
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return std::nullopt;
+  return status;
+}
+
+// A record in a folder of its own, and what the calls on it hand back.
+struct RecordFile : ::testing::Test {
+  testing::TempDir dir;
+  const fs::path path = dir / "record";
+  RecordFileResult result;
+  std::string error;
+};
+
 TEST(RecordFilePath, FollowsTheStateFolderRules) {
   struct Case {
     const char* stateHome;
@@ -67,49 +91,38 @@ TEST(RecordFilePath, FollowsTheStateFolderRules) {
         << (c.stateHome ? c.stateHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
-TEST(RecordFile, IsMadeWithItsFoldersAndCountsEachGame) {
-  testing::TempDir dir;
-  const fs::path path = dir / "state" / "kalbosh" / "record";
-  RecordFileResult result;
-  std::string error;
-  ASSERT_TRUE(readRecordFile(path, result, error)) << error;
+TEST_F(RecordFile, IsMadeWithItsFoldersAndCountsEachGame) {
+  const fs::path nested = dir / "state" / "kalbosh" / "record";
+  ASSERT_TRUE(readRecordFile(nested, result, error)) << error;
   EXPECT_FALSE(result.found);
   EXPECT_FALSE(fs::exists(dir / "state"));  // a look makes nothing
 
-  ASSERT_TRUE(countIntoRecordFile(path, wonOn(3), result, error)) << error;
-  ASSERT_TRUE(countIntoRecordFile(path, wonOn(1), result, error)) << error;
+  ASSERT_TRUE(countIntoRecordFile(nested, wonOn(3), result, error)) << error;
+  ASSERT_TRUE(countIntoRecordFile(nested, wonOn(1), result, error)) << error;
   EXPECT_EQ((fs::status(dir / "state").permissions() & fs::perms::all), fs::perms::owner_all);
-  ASSERT_TRUE(readRecordFile(path, result, error)) << error;
+  ASSERT_TRUE(readRecordFile(nested, result, error)) << error;
   EXPECT_TRUE(result.found);
   EXPECT_EQ(result.record.played, 2);
   EXPECT_EQ(result.record.winsByGuess[0], 1);
   EXPECT_EQ(result.record.winsByGuess[2], 1);
   EXPECT_EQ(result.record.currentStreak, 2);
   EXPECT_TRUE(result.notices.empty());
-  EXPECT_EQ(namesIn(path.parent_path()), (std::vector<std::string>{"record", "record.lock"}));
+  EXPECT_EQ(namesIn(nested.parent_path()), (std::vector<std::string>{"record", "record.lock"}));
 }
 
 // A writer killed (kill -9) once the new record is written and synced, just before its rename:
 // the old record stays whole, and the next writer clears away the temporary left and counts.
-TEST(RecordFile, AWriterKilledBeforeItsRenameLeavesTheOldRecord) {
-  testing::TempDir dir;
-  const fs::path path = dir / "record";
-  RecordFileResult result;
-  std::string error;
+TEST_F(RecordFile, AWriterKilledBeforeItsRenameLeavesTheOldRecord) {
   ASSERT_TRUE(countIntoRecordFile(path, wonOn(2), result, error)) << error;
   const std::string before = readFile(path);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([this] {
     RecordFileResult r;
     std::string e;
     countIntoRecordFile(path, wonOn(5), r, e, [] { ::raise(SIGKILL); });
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  });
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(namesIn(dir.path()).size(), 3u);  // the record, its lock, the temporary
 
@@ -119,14 +132,10 @@ TEST(RecordFile, AWriterKilledBeforeItsRenameLeavesTheOldRecord) {
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"record", "record.lock"}));
 }
 
-TEST(RecordFile, ADamagedOrLaterFileIsSetAsideAndANewRecordStarts) {
-  testing::TempDir dir;
-  const fs::path path = dir / "record";
+TEST_F(RecordFile, ADamagedOrLaterFileIsSetAsideAndANewRecordStarts) {
   const std::string damaged = "kalbosh-record 1\nplayed 3\nwon 7\n";
   const std::string later = "kalbosh-record 9\nplayed 3\n";
   std::vector<std::string> notices;
-  RecordFileResult result;
-  std::string error;
   writeText(path, damaged);
   ASSERT_TRUE(countIntoRecordFile(path, wonOn(6), result, error)) << error;
   ASSERT_EQ(result.notices.size(), 1u);
@@ -165,28 +174,21 @@ TEST(RecordFile, ADamagedOrLaterFileIsSetAsideAndANewRecordStarts) {
 }
 
 // A write cut short (a file size limit, as a full disk would): the record stays as it was.
-TEST(RecordFile, AWriteThatFailsKeepsTheRecordAsItWas) {
-  testing::TempDir dir;
-  const fs::path path = dir / "record";
-  RecordFileResult result;
-  std::string error;
+TEST_F(RecordFile, AWriteThatFailsKeepsTheRecordAsItWas) {
   ASSERT_TRUE(countIntoRecordFile(path, wonOn(2), result, error)) << error;
   const std::string before = readFile(path);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([this] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{40, 40};
     setrlimit(RLIMIT_FSIZE, &limit);
     RecordFileResult r;
     std::string e;
     const bool written = countIntoRecordFile(path, wonOn(3), r, e);
-    _exit(written ? 1 : e == path.string() + ": File too large" ? 0 : 2);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway; 2: another message";
+    ::_exit(written ? 1 : e == path.string() + ": File too large" ? 0 : 2);
+  });
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: written anyway; 2: another message";
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"record", "record.lock"}));
 }
