@@ -4,11 +4,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/sent_codes.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,40 +34,16 @@ std::string titleAndFarewell(PtyOptions options) {
   return terminal.output();
 }
 
-struct Codes {
-  std::vector<std::vector<int>> sgr;
-  std::vector<std::string> paletteSets;  // OSC 4 entries set
-};
+using testing::SentCodes;
+using testing::sixteenColourCode;
 
-Codes codesIn(std::string bytes) {
+SentCodes codesIn(std::string bytes) {
   for (std::size_t at; (at = bytes.find(kProbe)) != std::string::npos;) bytes.erase(at, kProbe.size());
-  Codes codes;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b') continue;
-    if (bytes.compare(i, 4, "\x1b]4;") == 0 && bytes.find(";rgb:", i) < bytes.find("\x1b\\", i))
-      codes.paletteSets.push_back(bytes.substr(i, bytes.find("\x1b\\", i) - i));
-    if (bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-    if (end < bytes.size() && bytes[end] == 'm') {
-      std::vector<int> params;
-      std::stringstream in(bytes.substr(i + 2, end - i - 2));
-      for (std::string p; std::getline(in, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
-      if (params.empty()) params.push_back(0);
-      codes.sgr.push_back(params);
-    }
-    i = end;
-  }
-  return codes;
-}
-
-bool sixteenColourCode(int v) {
-  return v == 0 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
-         (v >= 100 && v <= 107);
+  return testing::sentCodes(bytes);
 }
 
 // Whether every SGR is 0 or 38;5;N / 48;5;N, and the count of those with colours.
-bool only256ColourCodes(const Codes& codes, int& coloured) {
+bool only256ColourCodes(const SentCodes& codes, int& coloured) {
   coloured = 0;
   for (const std::vector<int>& p : codes.sgr)
     for (std::size_t k = 0; k < p.size(); ++k) {
@@ -80,7 +56,7 @@ bool only256ColourCodes(const Codes& codes, int& coloured) {
 }
 
 TEST(TerminalColours, TermNaming256ColoursGets256ColourCodesOnly) {
-  const Codes codes = codesIn(titleAndFarewell(PtyOptions{.environment = {{"TERM", "xterm-256color"}}}));
+  const SentCodes codes = codesIn(titleAndFarewell(PtyOptions{.environment = {{"TERM", "xterm-256color"}}}));
   int coloured = 0;
   EXPECT_TRUE(only256ColourCodes(codes, coloured));
   EXPECT_GT(coloured, 20);
@@ -88,7 +64,7 @@ TEST(TerminalColours, TermNaming256ColoursGets256ColourCodesOnly) {
 }
 
 TEST(TerminalColours, PlainXtermGetsSixteenColourCodesOnly) {
-  const Codes codes = codesIn(titleAndFarewell(PtyOptions{.environment = {{"TERM", "xterm"}}}));
+  const SentCodes codes = codesIn(titleAndFarewell(PtyOptions{.environment = {{"TERM", "xterm"}}}));
   int count = 0;
   for (const std::vector<int>& p : codes.sgr)
     for (int v : p) {
@@ -99,7 +75,7 @@ TEST(TerminalColours, PlainXtermGetsSixteenColourCodesOnly) {
   EXPECT_TRUE(codes.paletteSets.empty());
 }
 
-int trueColourCodes(const Codes& codes) {
+int trueColourCodes(const SentCodes& codes) {
   int rgb = 0;
   for (const std::vector<int>& p : codes.sgr)
     for (std::size_t k = 0; k + 1 < p.size(); ++k)
@@ -126,7 +102,7 @@ TEST(TerminalColours, TerminalReportingThe24BitColourBackGetsIt) {
 }
 
 TEST(TerminalColours, PaletteAnswerGetsThePaletteSetAndIndexedCells) {
-  const Codes codes =
+  const SentCodes codes =
       codesIn(titleAndFarewell(PtyOptions{.palette = true, .environment = {{"TERM", "xterm"}}}));
   EXPECT_EQ(codes.paletteSets.size(), 16u) << "the title sets every entry once";
   EXPECT_NE(std::find(codes.paletteSets.begin(), codes.paletteSets.end(), "\x1b]4;3;rgb:aa/55/00"),
@@ -135,7 +111,7 @@ TEST(TerminalColours, PaletteAnswerGetsThePaletteSetAndIndexedCells) {
 }
 
 TEST(TerminalColours, ColoursChosenByHandWinOverTheAnswers) {
-  const Codes codes = codesIn(titleAndFarewell(PtyOptions{
+  const SentCodes codes = codesIn(titleAndFarewell(PtyOptions{
       .palette = true, .environment = {{"TERM", "xterm-256color"}}, .arguments = {"--colours", "16"}}));
   EXPECT_TRUE(codes.paletteSets.empty());
   for (const std::vector<int>& p : codes.sgr)

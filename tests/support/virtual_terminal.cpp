@@ -118,11 +118,11 @@ void VirtualTerminal::takeCsi(char ch) {
 // terminal that takes the palette's colours.
 void VirtualTerminal::takeOsc(char ch) {
   pending_ += ch;
-  const bool linux = pending_[2] == 'P';
+  const bool linuxEntry = pending_[2] == 'P';
   const bool palette = colours_ == TerminalColours::palette;
-  if (linux && pending_.size() == kLinuxPaletteLength) {
+  if (linuxEntry && pending_.size() == kLinuxPaletteLength) {
     done(palette);
-  } else if (!linux && pending_.ends_with("\x1b\\")) {
+  } else if (!linuxEntry && pending_.ends_with("\x1b\\")) {
     done(palette && pending_.starts_with("\x1b]4;"));
   }
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "hosts/terminal/screen_renderer.h"
 #include "platform/comfort/shown_colours.h"
 #include "tests/support/page_frame.h"
+#include "tests/support/sent_codes.h"
 
 namespace kalbosh {
 namespace {
@@ -237,28 +237,8 @@ TEST(ColourSteps, SurroundIsPaintedBlackWhereTheTerminalIsBigger) {
 }
 
 // Every SGR parameter list in the bytes, and whether anything else (OSC) came.
-struct SentCodes {
-  std::vector<std::vector<int>> sgr;
-  int oscs = 0;
-};
-SentCodes codesIn(const std::string& bytes) {
-  SentCodes codes;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b') continue;
-    if (bytes[i + 1] == ']') ++codes.oscs;
-    if (bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-    if (end < bytes.size() && bytes[end] == 'm') {
-      std::vector<int> params;
-      std::stringstream in(bytes.substr(i + 2, end - i - 2));
-      for (std::string p; std::getline(in, p, ';');) params.push_back(std::stoi(p));
-      codes.sgr.push_back(params);
-    }
-    i = end;
-  }
-  return codes;
-}
+using testing::SentCodes;
+using testing::sentCodes;
 
 // A busy page, every attribute, and a palette change over it.
 std::string busyPageBytes(TerminalStyle style) {
@@ -277,7 +257,7 @@ std::string busyPageBytes(TerminalStyle style) {
 }
 
 TEST(ColourSteps, TwoHundredFiftySixColoursSendOnlyIndexedColourCodes) {
-  const SentCodes codes = codesIn(busyPageBytes(ColourStrategy::colours256));
+  const SentCodes codes = sentCodes(busyPageBytes(ColourStrategy::colours256));
   EXPECT_EQ(codes.oscs, 0) << "the terminal's palette is never set";
   for (const std::vector<int>& p : codes.sgr)
     for (std::size_t k = 0; k < p.size(); ++k) {
@@ -289,13 +269,10 @@ TEST(ColourSteps, TwoHundredFiftySixColoursSendOnlyIndexedColourCodes) {
 }
 
 TEST(ColourSteps, SixteenColoursSendOnlyTheSixteenCodes) {
-  const SentCodes codes = codesIn(busyPageBytes(ColourStrategy::colours16));
+  const SentCodes codes = sentCodes(busyPageBytes(ColourStrategy::colours16));
   EXPECT_EQ(codes.oscs, 0);
   for (const std::vector<int>& p : codes.sgr)
-    for (int v : p)
-      ASSERT_TRUE(v == 0 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
-                  (v >= 100 && v <= 107))
-          << ::testing::PrintToString(p);
+    for (int v : p) ASSERT_TRUE(testing::sixteenColourCode(v)) << ::testing::PrintToString(p);
 }
 
 struct GlyphCase {
