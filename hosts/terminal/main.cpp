@@ -128,17 +128,11 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       display.c_str());
 }
 
-int usage(const std::string& problem) {
-  std::fprintf(stderr, "kalbosh: %s\nusage: kalbosh [OPTION]...   (kalbosh --help lists them)\n",
-               problem.c_str());
-  return 2;
-}
+int usage(const std::string& problem) { return kalbosh::playUsage("kalbosh", problem); }
 
 kalbosh::SummaryStyle summaryStyle(const Choices& choices, const kalbosh::Charset& charset) {
-  kalbosh::SummaryStyle style;
+  kalbosh::SummaryStyle style = kalbosh::playSummaryStyle(choices, "kalbosh");
   style.utf8 = charset.utf8;
-  style.colours =
-      choices.comfort.contrastColours ? kalbosh::ShareColours::contrast : kalbosh::ShareColours::pc;
   return style;
 }
 
@@ -176,15 +170,7 @@ std::optional<int> takeChoices(Choices& choices, const std::vector<kalbosh::Comm
   if (const char* sound = std::getenv("KALBOSH_SOUND"); sound && *sound)
     if (std::string wrong; !chooseSound(choices, sound, std::string("KALBOSH_SOUND=") + sound, wrong))
       return usage("KALBOSH_SOUND: " + wrong);
-  const kalbosh::ParsedCommandLine line = kalbosh::parseCommandLine(arguments, options);
-  if (line.error) return usage(*line.error);
-  if (!line.operands.empty())
-    return usage("unexpected argument " + kalbosh::quotedText(line.operands.front()));
-  if (choices.version) {
-    std::printf("kalbosh %s\n", kalbosh::projectVersion());
-    return 0;
-  }
-  return std::nullopt;
+  return kalbosh::readPlayCommandLine("kalbosh", choices, options, arguments);
 }
 
 int refuseTheTerminal(const std::string& reason) {

@@ -67,14 +67,6 @@ std::vector<kalbosh::CommandLineOption> optionsFor(Choices& choices) {
                              choices.screen.fullscreen)});
 }
 
-kalbosh::SummaryStyle summaryStyle(const Choices& choices) {
-  kalbosh::SummaryStyle style;
-  style.colours =
-      choices.comfort.contrastColours ? kalbosh::ShareColours::contrast : kalbosh::ShareColours::pc;
-  style.program = "kalbosh-window";
-  return style;
-}
-
 // The window's title: the name, and the record's figures while it is kept.
 std::string titleOf(const kalbosh::PlayerRecord& record) {
   const std::string figures = kalbosh::recordFiguresLine(record);
@@ -130,12 +122,7 @@ void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Cho
       kalbosh::picturesAndSoundHelp(pictureFolder(choices), sound.description(), why).c_str());
 }
 
-int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "kalbosh-window: %s\nusage: kalbosh-window [OPTION]...   (kalbosh-window --help lists them)\n",
-               problem.c_str());
-  return 2;
-}
+int usage(const std::string& problem) { return kalbosh::playUsage("kalbosh-window", problem); }
 
 }  // namespace
 
@@ -148,24 +135,19 @@ int main(int argc, char** argv) {
       return usage("KALBOSH_SOUND: " + wrong);
   }
   const std::vector<kalbosh::CommandLineOption> options = optionsFor(choices);
-  const kalbosh::ParsedCommandLine line =
-      kalbosh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
-  if (line.error) return usage(*line.error);
-  if (!line.operands.empty())
-    return usage("unexpected argument " + kalbosh::quotedText(line.operands.front()));
-  if (choices.version) {
-    std::printf("kalbosh-window %s\n", kalbosh::projectVersion());
-    return 0;
-  }
+  if (const std::optional<int> status = kalbosh::readPlayCommandLine(
+          "kalbosh-window", choices, options, std::vector<std::string>(argv + 1, argv + argc)))
+    return *status;
   if (choices.help) {
     printHelp(options, choices, *kalbosh::openWindowSound(choices.sound));
     return 0;
   }
   if (std::string problem; !kalbosh::recordChoicesAgree(choices.record, problem)) return usage(problem);
-  if (choices.record.print) return kalbosh::printRecord("kalbosh-window", summaryStyle(choices));
+  if (choices.record.print)
+    return kalbosh::printRecord("kalbosh-window", kalbosh::playSummaryStyle(choices, "kalbosh-window"));
   const std::optional<std::uint32_t> challenge = kalbosh::challengeOf(choices.record, "kalbosh-window");
   kalbosh::KeptRecord record(kalbosh::keptRecordPath(choices.record, "kalbosh-window"));
-  const kalbosh::SummaryStyle style = summaryStyle(choices);
+  const kalbosh::SummaryStyle style = kalbosh::playSummaryStyle(choices, "kalbosh-window");
 
   // The sound is opened once the window is, and outlives it: the window goes at the end, and
   // the last tone plays out.

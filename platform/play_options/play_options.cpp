@@ -1,5 +1,7 @@
 #include "platform/play_options/play_options.h"
 
+#include <cstdio>
+
 #include "platform/files/shown_name.h"
 
 namespace kalbosh {
@@ -24,6 +26,34 @@ std::vector<CommandLineOption> playOptions(PlayChoices& choices, const std::vect
       "--help", "print this help, the picture folder and the sound output, and exit", choices.help, "-h"));
   options.push_back(switchOption("--version", "print the version and exit", choices.version));
   return options;
+}
+
+int playUsage(std::string_view program, const std::string& problem) {
+  const std::string name(program);
+  std::fprintf(stderr, "%s: %s\nusage: %s [OPTION]...   (%s --help lists them)\n", name.c_str(),
+               problem.c_str(), name.c_str(), name.c_str());
+  return 2;
+}
+
+std::optional<int> readPlayCommandLine(std::string_view program, const PlayChoices& choices,
+                                       const std::vector<CommandLineOption>& options,
+                                       const std::vector<std::string>& arguments) {
+  const ParsedCommandLine line = parseCommandLine(arguments, options);
+  if (line.error) return playUsage(program, *line.error);
+  if (!line.operands.empty())
+    return playUsage(program, "unexpected argument " + quotedText(line.operands.front()));
+  if (choices.version) {
+    std::printf("%s %s\n", std::string(program).c_str(), projectVersion());
+    return 0;
+  }
+  return std::nullopt;
+}
+
+SummaryStyle playSummaryStyle(const PlayChoices& choices, std::string_view program) {
+  SummaryStyle style;
+  style.colours = choices.comfort.contrastColours ? ShareColours::contrast : ShareColours::pc;
+  style.program = program;
+  return style;
 }
 
 std::string picturesAndSoundHelp(const std::optional<std::filesystem::path>& folder, std::string_view sound,

@@ -27,6 +27,21 @@ struct PlayChoices {
 // --contrast-colours, --no-record, --record, --challenge, --help and --version.
 std::vector<CommandLineOption> playOptions(PlayChoices& choices, const std::vector<CommandLineOption>& own);
 
+// The usage line after what was wrong, on standard error ("kalbosh: ...", then how to ask for
+// the options): the status 2, to end with.
+int playUsage(std::string_view program, const std::string& problem);
+
+// The command line read into the choices through `options` (playOptions): the status to end with
+// at once when it is wrong (playUsage: an option refused, an argument that is no option) or asks
+// for the version (printed); nothing when the program goes on.
+std::optional<int> readPlayCommandLine(std::string_view program, const PlayChoices& choices,
+                                       const std::vector<CommandLineOption>& options,
+                                       const std::vector<std::string>& arguments);
+
+// How the record's summary shows the share's squares (the contrast colours when chosen), and the
+// program its challenge line names.
+SummaryStyle playSummaryStyle(const PlayChoices& choices, std::string_view program);
+
 // What the --help of both says alike. The keys of the title, of a game and of the winner's prompt:
 inline constexpr const char* kPlayKeysHelp =
     "Keys: on the title, F1 shows the questions and answers, Esc ends the program and any other\n"
