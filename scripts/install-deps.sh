@@ -7,8 +7,8 @@
 # play: build the programs and play in a terminal (./play.sh), and in a window where SDL2's
 # development files (libsdl2-dev) are installed; web: build and serve the browser site
 # (./play-web.sh, with play); package: make the Debian package; test: everything the tests,
-# benchmarks and fuzzers use besides, the window's SDL2 and an X server to show it in among them
-# (./test.sh and CI, with all the others).
+# benchmarks and fuzzers use besides, the window's SDL2, an X server to show it in and a window
+# manager for its full screen among them (./test.sh and CI, with all the others).
 set -euo pipefail
 
 # One list a purpose: a package that something new needs goes into the list of its purpose.
@@ -17,7 +17,7 @@ web=(emscripten node-acorn python3)
 package=(dpkg-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang tmux pulseaudio pulseaudio-utils
       python3 python3-fonttools python3-pyte screen chromium fonts-pc lintian desktop-file-utils appstream
-      libsdl2-dev xvfb xdotool imagemagick)
+      libsdl2-dev xvfb xdotool imagemagick openbox)
 # The sound library, opened at run time, under its name before Debian 13 and from it on: either
 # installed will do.
 sound_library=(libasound2t64 libasound2)

@@ -41,12 +41,15 @@ std::string chooseDesktopDriver() {
   return where + ")";
 }
 
-// Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and a
-// window shown before that is gone under whoever found it (a window manager, a test).
-SDL_Window* hiddenWindow(const ScreenOptions& options) {
+WindowSize firstSizeOnTheDesktop(PixelShape shape) {
   SDL_Rect usable{0, 0, kRasterWidth, kRasterHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const WindowSize size = firstWindowSize(usable.w, usable.h, options.shape);
+  return firstWindowSize(usable.w, usable.h, shape);
+}
+
+// Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and a
+// window shown before that is gone under whoever found it (a window manager, a test).
+SDL_Window* hiddenWindow(const ScreenOptions& options, WindowSize size) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
@@ -87,7 +90,8 @@ SDL_Texture* pageTextureFor(SDL_Renderer* renderer) {
 WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRasterBytes) {
   const std::string where = chooseDesktopDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError() + where);
-  window_ = hiddenWindow(options_);
+  windowed_ = firstSizeOnTheDesktop(options_.shape);
+  window_ = hiddenWindow(options_, windowed_);
   renderer_ = rendererFor(window_);
   page_ = pageTextureFor(renderer_);
   SDL_ShowWindow(window_);
@@ -170,7 +174,16 @@ void WindowScreen::setTitle(const std::string& title) { SDL_SetWindowTitle(windo
 
 void WindowScreen::toggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // SDL takes the window to be the display's size once it has asked for full screen. Where no
+  // window manager grants it (a bare X server) the window keeps its size, the X server reports
+  // no change, and out of full screen SDL would still draw for the display's size, offset: it
+  // is given the size the window kept.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (full && (width != windowed_.width || height != windowed_.height))
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
   redraw();
 }
 

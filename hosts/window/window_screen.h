@@ -50,6 +50,7 @@ class WindowScreen {
   SDL_Texture* page_ = nullptr;    // 720x400, the raster as it is
   SDL_Texture* target_ = nullptr;  // the raster enlarged by whole factors
   int targetWidth_ = 0, targetHeight_ = 0;
+  WindowSize windowed_;  // the window's size out of full screen, in the desktop's units
   std::vector<std::uint8_t> rgba_;
   PageRaster raster_;
   bool shown_ = false;  // a page has been drawn into the texture

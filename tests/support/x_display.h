@@ -1,7 +1,8 @@
 #pragma once
 // What the window's tests drive it with: an X server of their own (Xvfb on a free display,
-// stopped at the end, also when a test fails), the window program started on it, its keys sent
-// with xdotool and its pixels taken with ImageMagick's import.
+// stopped at the end, also when a test fails), a window manager on it where a test wants one,
+// the window program started on it, its keys sent with xdotool and its pixels taken with
+// ImageMagick's import.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,6 +75,59 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// Openbox managing the windows of `x`, as on a desktop (full screen, restoring the size after
+// it), with a configuration of its own from `dir` rather than the user's; stopped at the end.
+// Nothing runs when it did not start or never came to manage the screen.
+class WindowManager {
+ public:
+  WindowManager(const XServer& x, const std::filesystem::path& dir) {
+    const std::filesystem::path home = dir / "window-manager";
+    std::filesystem::create_directories(home / "config");
+    const std::string config = (home / "config" / "rc.xml").string();
+    // An empty configuration: openbox's defaults, which bind no key and keep no margin.
+    if (FILE* f = std::fopen(config.c_str(), "w")) {
+      std::fputs("<openbox_config xmlns=\"http://openbox.org/3.4/rc\"></openbox_config>\n", f);
+      std::fclose(f);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", x.display().c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);  // its log
+      execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Managing once it has told the clients the screen's desktops (an EWMH property of the root).
+    ready_ = pid_ > 0 &&
+             waitFor([&] { return ended() || x.run("xdotool get_num_desktops >/dev/null 2>&1").status == 0; },
+                     kWindowPatience) &&
+             !ended();
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool managing() const { return ready_; }
+
+ private:
+  bool ended() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+
+  pid_t pid_ = -1;
+  bool ready_ = false;
 };
 
 // A program started with its standard error kept in a file, killed at the end if it still runs.

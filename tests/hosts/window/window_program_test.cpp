@@ -10,77 +10,31 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png_decode.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/window_shots.h"
 #include "tests/support/x_display.h"
 
 namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Box;
+using testing::closestTo;
+using testing::enlarged;
+using testing::headlessPngs;
+using testing::kHeldClock;
 using testing::kWindowPatience;
 using testing::Shot;
 using testing::Started;
 using testing::XServer;
 
-constexpr const char* kHeldClock = "12:00:00.50";
 // What SDL's libraries leave at the exit, for the sanitizer builds.
 constexpr const char* kLeaks = "suppressions=" KALBOSH_SDL_LEAKS ":print_suppressions=0";
 
 bool exitedWith(const std::optional<int>& status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-}
-
-// The headless runner's PNG files for a script (after `clock`), named in the script.
-void headlessPngs(const fs::path& dir, const std::string& script) {
-  std::ofstream(dir / "shots.script") << "clock " << kHeldClock << "\n" << script;
-  const testing::CommandOutcome run =
-      testing::runIn(dir, std::string(KALBOSH_HEADLESS_BIN) + " --pictures " +
-                              testing::quoted(KALBOSH_PICTURE_DIR) + " shots.script");
-  ASSERT_EQ(run.status, 0) << run.out;
-}
-
-// A PNG file enlarged by `factor` with nearest neighbour.
-Shot enlarged(const fs::path& png, int factor) {
-  const testing::DecodedPng decoded = testing::decodePng(png);
-  Shot shot{decoded.width * factor, decoded.height * factor, {}};
-  shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        shot.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
-                  static_cast<std::size_t>(x)) *
-                     3 +
-                 static_cast<std::size_t>(c)] =
-            decoded.rgb[(static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(decoded.width) +
-                         static_cast<std::size_t>(x / factor)) *
-                            3 +
-                        static_cast<std::size_t>(c)];
-  return shot;
-}
-
-// How many pixels differ, or -1 for another size.
-long differing(const Shot& a, const Shot& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  long n = 0;
-  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
-    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++n;
-  return n;
-}
-
-// Waits until the window shows `expected` exactly; the fewest pixels that differed meanwhile.
-long closestTo(const XServer& x, const std::string& window, const Shot& expected, const fs::path& file) {
-  long fewest = -1;
-  testing::waitFor(
-      [&] {
-        const long d = differing(testing::shotOf(x, window, file), expected);
-        if (d >= 0 && (fewest < 0 || d < fewest)) fewest = d;
-        return d == 0;
-      },
-      kWindowPatience, std::chrono::milliseconds(100));
-  return fewest;
 }
 
 class WindowProgram : public ::testing::Test {
@@ -120,28 +74,6 @@ TEST_F(WindowProgram, TheTitleAndAScoredRowAreTheHeadlessPngsEnlarged) {
   EXPECT_TRUE(exitedWith(program.status(), 0)) << errors();
 }
 
-// The box of the picture: the largest of the PC monitor's 4:3 in the window, centred on black.
-struct Box {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-Box litBox(const Shot& shot) {
-  int left = shot.width, top = shot.height, right = -1, bottom = -1;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) {
-      const std::size_t at =
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)) *
-          3;
-      if (shot.rgb[at] + shot.rgb[at + 1] + shot.rgb[at + 2] < 24) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  if (right < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
 TEST_F(WindowProgram, TheMonitorsProportionsFillTheWindowAndARefitFollowsEachResize) {
   XServer x(1600, 1000);  // the first window: 1067x800, 800 lines at 4:3
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -164,14 +96,12 @@ TEST_F(WindowProgram, TheMonitorsProportionsFillTheWindowAndARefitFollowsEachRes
         [&] {
           const Shot shot = testing::shotOf(x, window, dir_ / "shot.rgb");
           if (s.width && (shot.width != s.width || shot.height != s.height)) return false;
-          box = litBox(shot);
-          return std::abs(box.x - s.box.x) <= 1 && std::abs(box.y - s.box.y) <= 1 &&
-                 std::abs(box.width - s.box.width) <= 1 && std::abs(box.height - s.box.height) <= 1;
+          box = testing::litBox(shot);
+          return testing::nearlyAt(box, s.box);
         },
         kWindowPatience, std::chrono::milliseconds(100));
-    EXPECT_TRUE(fits) << "window " << s.width << "x" << s.height << ": the page at " << box.x << "," << box.y
-                      << " " << box.width << "x" << box.height << ", not at " << s.box.x << "," << s.box.y
-                      << " " << s.box.width << "x" << s.box.height;
+    EXPECT_TRUE(fits) << "window " << s.width << "x" << s.height << ": the page at " << testing::describe(box)
+                      << ", not at " << testing::describe(s.box);
   }
 }
 
