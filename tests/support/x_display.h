@@ -77,6 +77,18 @@ class XServer {
   std::string display_;
 };
 
+// What a window program is started with under `x`: that server as its display and no other,
+// SDL's driver chosen by the program, SDL's silent audio, and `leakOptions` for the sanitizer's
+// leak check.
+inline std::vector<std::pair<std::string, std::string>> windowEnvironment(const XServer& x,
+                                                                          const std::string& leakOptions) {
+  return {{"DISPLAY", x.display()},
+          {"WAYLAND_DISPLAY", ""},
+          {"SDL_VIDEODRIVER", ""},
+          {"SDL_AUDIODRIVER", "dummy"},
+          {"LSAN_OPTIONS", leakOptions}};
+}
+
 // Openbox managing the windows of `x`, as on a desktop (full screen, restoring the size after
 // it), with a configuration of its own from `dir` rather than the user's; stopped at the end.
 // Nothing runs when it did not start or never came to manage the screen.

@@ -49,12 +49,8 @@ const Switch kSwitches[] = {{"F11", "key F11"}, {"AltEnter", "key alt+Return"}};
 
 class WindowFullscreen : public ::testing::Test {
  protected:
-  std::vector<std::pair<std::string, std::string>> environment(const XServer& x) const {
-    return {{"DISPLAY", x.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"SDL_VIDEODRIVER", ""},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", kLeaks}};
+  static std::vector<std::pair<std::string, std::string>> environment(const XServer& x) {
+    return testing::windowEnvironment(x, kLeaks);
   }
   std::string errors() const { return testing::readFile(dir_ / "errors.txt"); }
   fs::path shotFile() const { return dir_ / "shot.rgb"; }
@@ -78,6 +74,18 @@ class WindowFullscreen : public ::testing::Test {
            << describe(place) << " with it at " << describe(picture);
   }
 
+  // Where the window is once it has the first window's size; where it was last, when it never has.
+  static Box firstWindowsPlace(const XServer& x, const std::string& window) {
+    Box place;
+    testing::waitFor(
+        [&] {
+          place = testing::placeOf(x, window);
+          return place.width == kFirstWindowsPicture.width && place.height == kFirstWindowsPicture.height;
+        },
+        kWindowPatience);
+    return place;
+  }
+
   testing::TempDir dir_;
 };
 
@@ -94,14 +102,7 @@ TEST_P(FullscreenSwitch, CoversTheScreenAtFourToThreeAndGivesTheWindowBack) {
   const std::string window = testing::kalboshWindow(x);
   ASSERT_FALSE(window.empty()) << "no window: " << errors();
 
-  Box first;
-  ASSERT_TRUE(testing::waitFor(
-      [&] {
-        first = testing::placeOf(x, window);
-        return first.width == kFirstWindowsPicture.width && first.height == kFirstWindowsPicture.height;
-      },
-      kWindowPatience))
-      << "the first window at " << describe(first);
+  const Box first = firstWindowsPlace(x, window);
   ASSERT_TRUE(showsAt(x, window, first, kFirstWindowsPicture)) << "the first window";
   for (int round = 1; round <= 2; ++round) {
     ASSERT_TRUE(testing::sendKeys(x, window, GetParam().keys));
@@ -126,15 +127,7 @@ TEST_F(WindowFullscreen, StartsInFullScreenWhenAskedAndLeavesToTheFirstWindow) {
 
   EXPECT_TRUE(showsAt(x, window, kScreen, kFullScreenPicture)) << "from the start";
   ASSERT_TRUE(testing::sendKeys(x, window, "key F11"));
-  Box left;
-  EXPECT_TRUE(testing::waitFor(
-      [&] {
-        left = testing::placeOf(x, window);
-        return left.width == kFirstWindowsPicture.width && left.height == kFirstWindowsPicture.height;
-      },
-      kWindowPatience))
-      << "the window left at " << describe(left);
-  EXPECT_TRUE(showsAt(x, window, left, kFirstWindowsPicture)) << "out of full screen";
+  EXPECT_TRUE(showsAt(x, window, firstWindowsPlace(x, window), kFirstWindowsPicture)) << "out of full screen";
 }
 
 // Whether a window manager runs beside the X server.

@@ -39,12 +39,8 @@ bool exitedWith(const std::optional<int>& status, int code) {
 
 class WindowProgram : public ::testing::Test {
  protected:
-  std::vector<std::pair<std::string, std::string>> environment(const XServer& x) const {
-    return {{"DISPLAY", x.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"SDL_VIDEODRIVER", ""},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", kLeaks}};
+  static std::vector<std::pair<std::string, std::string>> environment(const XServer& x) {
+    return testing::windowEnvironment(x, kLeaks);
   }
   std::string errors() const { return testing::readFile(dir_ / "errors.txt"); }
 
