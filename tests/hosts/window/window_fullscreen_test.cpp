@@ -151,8 +151,8 @@ std::vector<SwitchOn> switchesOnDesktops() {
 // With square pixels at twice the page the window is the headless PNG enlarged. Out of full
 // screen again, it is that PNG again, pixel for pixel, also where no window manager answered
 // the switch (the window then never changed its size). The keys never reach the game: at the
-// title any key the game read would start a game, and the F1 after them would not open the
-// questions and answers.
+// title an F11 that the game read would start a game, and the F1 after it would not open the
+// questions and answers. (Alt+Enter has no PC key code, so the key map would drop it anyway.)
 class FullscreenKeys : public WindowFullscreen, public ::testing::WithParamInterface<SwitchOn> {};
 
 TEST_P(FullscreenKeys, LeaveThePageAsItWasAndAreNeverTheGames) {
