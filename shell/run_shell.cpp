@@ -1,5 +1,7 @@
 #include "shell/run_shell.h"
 
+#include <utility>
+
 #include "game/game_screen.h"
 #include "game/loss_screen.h"
 #include "game/turns.h"
@@ -72,6 +74,10 @@ void runShell(TextConsole& console) {
 
 ConsoleOptions programConsoleOptions(const std::filesystem::path& directory) {
   return ConsoleOptions{directory, wordDataLines()};
+}
+
+ConsoleOptions programConsoleOptions(std::vector<BuiltInFile> builtInPictures) {
+  return ConsoleOptions{"the program itself", wordDataLines(), std::move(builtInPictures)};
 }
 
 }  // namespace kalbosh

@@ -16,5 +16,8 @@ namespace kalbosh {
 
 // The options a console needs to run this program: its built-in data and picture folder.
 ConsoleOptions programConsoleOptions(const std::filesystem::path& directory = ".");
+// The same for a program that reads the copies of the pictures built into it, where no folder
+// holds them: a message names them "the program itself".
+ConsoleOptions programConsoleOptions(std::vector<BuiltInFile> builtInPictures);
 
 }  // namespace kalbosh

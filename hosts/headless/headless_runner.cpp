@@ -74,8 +74,8 @@ int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err
 
   LineFeed feed(lines);
   HeadlessHost host(feed, outlook, out, comfort);
-  ConsoleOptions options = programConsoleOptions(directory);
-  if (builtInPictures) options.builtInPictures = *builtInPictures;
+  ConsoleOptions options =
+      builtInPictures ? programConsoleOptions(*builtInPictures) : programConsoleOptions(directory);
   TextConsole console(Ports{host, host, host, host, &host, &host.observer()}, std::move(options));
   host.attach(console);
   try {

@@ -22,7 +22,7 @@ class ScriptSource;
 // the line that cannot. Either way the script is read a line at a time, and what a later command
 // may still need is kept in flat memory (hosts/headless/headless_host.h).
 // `comfort` changes only what `png` writes. Given `builtInPictures`, the pictures are read from
-// them instead of `directory`, which then only names them in an error.
+// them instead of `directory`, and an error names them "the program itself".
 int runHeadlessScript(ScriptSource& script, std::ostream& out, std::ostream& err,
                       const std::filesystem::path& directory = ".", std::string_view name = "the script",
                       ComfortOptions comfort = {}, const std::vector<BuiltInFile>* builtInPictures = nullptr);

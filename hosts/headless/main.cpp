@@ -69,8 +69,7 @@ int printHelp(const std::vector<kalbosh::CommandLineOption>& options) {
   return 0;
 }
 
-// Where the pictures come from: a folder, or the copies built into the program (then `folder`
-// only names them in an error).
+// Where the pictures come from: a folder, or the copies built into the program.
 struct Pictures {
   std::filesystem::path folder;
   const std::vector<kalbosh::BuiltInFile>* builtIn = nullptr;
@@ -82,7 +81,7 @@ Pictures findPictures(const std::filesystem::path& given) {
   const auto found = kalbosh::findPictureFolderHolding(kalbosh::kTitlePicture, kalbosh::programFolder(),
                                                        {KALBOSH_INSTALLED_PICTURES, KALBOSH_BUILT_PICTURES});
   if (found) return {*found};
-  return {"the program itself", &kalbosh::builtInPictures()};
+  return {{}, &kalbosh::builtInPictures()};
 }
 
 // The script of that name, "-" for standard input, run to its end.

@@ -81,9 +81,7 @@ std::optional<std::filesystem::path> pictureFolder(const Choices& choices) {
 
 kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
   if (const auto folder = pictureFolder(choices)) return kalbosh::programConsoleOptions(*folder);
-  kalbosh::ConsoleOptions options = kalbosh::programConsoleOptions("the program itself");
-  options.builtInPictures = kalbosh::builtInPictures();
-  return options;
+  return kalbosh::programConsoleOptions(kalbosh::builtInPictures());
 }
 
 // The colour step the terminal gets and why, and the characters the locale lets it show.

@@ -14,9 +14,7 @@
 namespace {
 // The pictures are the copies built into the program: the page has no file system to read.
 kalbosh::ConsoleOptions consoleOptions() {
-  kalbosh::ConsoleOptions options = kalbosh::programConsoleOptions("the program itself");
-  options.builtInPictures = kalbosh::builtInPictures();
-  return options;
+  return kalbosh::programConsoleOptions(kalbosh::builtInPictures());
 }
 }  // namespace
 

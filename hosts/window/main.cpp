@@ -94,9 +94,7 @@ std::optional<std::filesystem::path> pictureFolder(const Choices& choices) {
 
 kalbosh::ConsoleOptions consoleOptions(const Choices& choices) {
   if (const auto folder = pictureFolder(choices)) return kalbosh::programConsoleOptions(*folder);
-  kalbosh::ConsoleOptions options = kalbosh::programConsoleOptions("the program itself");
-  options.builtInPictures = kalbosh::builtInPictures();
-  return options;
+  return kalbosh::programConsoleOptions(kalbosh::builtInPictures());
 }
 
 void printHelp(const std::vector<kalbosh::CommandLineOption>& options, const Choices& choices,
