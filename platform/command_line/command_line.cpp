@@ -97,7 +97,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
       return parsed;
     }
     if (std::string wrong; !option->take(value, wrong)) {
-      parsed.error = name + ": " + wrong;
+      parsed.error = std::string(name).append(": ").append(wrong);
       return parsed;
     }
   }
