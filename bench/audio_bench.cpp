@@ -140,6 +140,7 @@ pid_t spawn(std::vector<std::string> args, int out) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
@@ -353,6 +354,7 @@ void printRecordedLatency(MonitorRecording& recording, Nanoseconds start, Cycles
 // a half of the guess field; the latency is the output's own figure, and where the sink's
 // monitor is recorded, the moments the row's five tones began in the recording against the
 // moments they were due.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   std::ofstream(dir / "asound.conf") << path.alsaConfig;
   setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);

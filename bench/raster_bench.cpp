@@ -54,7 +54,7 @@ void BM_UpdateOneLetter(benchmark::State& state) {
   raster.update(p.view, p.pixels.data());
   std::uint8_t letter = 'A';
   for (auto _ : state) {
-    p.page[(22 * kColumns + 40) * 2] = letter = letter == 'A' ? 'B' : 'A';
+    p.page[cellOffset(23, 41)] = letter = letter == 'A' ? 'B' : 'A';
     benchmark::DoNotOptimize(raster.update(p.view, p.pixels.data()));
   }
 }
@@ -62,8 +62,7 @@ BENCHMARK(BM_UpdateOneLetter)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateBlinkPhase(benchmark::State& state) {
   BusyPage p;
-  for (int c = 28; c <= 51; ++c)
-    p.page[static_cast<std::size_t>((17 * kColumns + c - 1) * 2 + 1)] = 0x9E;  // a blinking prompt
+  for (int c = 28; c <= 51; ++c) p.page[cellOffset(18, c) + 1] = 0x9E;  // a blinking prompt
   PageRaster raster;
   raster.update(p.view, p.pixels.data());
   for (auto _ : state) {

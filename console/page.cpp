@@ -8,7 +8,7 @@ namespace kalbosh {
 namespace {
 
 constexpr int kScrollRows = 24;
-constexpr std::size_t kRowBytes = kColumns * 2;
+constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
 
 void blankRow(Page& p, int row) {
   for (int c = 1; c <= kColumns; ++c) {

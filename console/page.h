@@ -33,7 +33,7 @@ constexpr std::uint8_t attributeOf(int foreground, int background) {
 
 // Where the character of the cell at row 1..25, column 1..80 lies in the page's memory.
 constexpr std::size_t cellOffset(int row, int column) {
-  return static_cast<std::size_t>(((row - 1) * kColumns + (column - 1)) * 2);
+  return (static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)) * 2;
 }
 inline std::uint8_t& cellChar(Page& p, int row, int column) { return p.memory[cellOffset(row, column)]; }
 inline std::uint8_t& cellAttr(Page& p, int row, int column) { return p.memory[cellOffset(row, column) + 1]; }

@@ -16,7 +16,8 @@ namespace kalbosh {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
-inline constexpr std::size_t kPageBytes = kRows * kColumns * 2;
+inline constexpr std::size_t kPageCells = std::size_t{kRows} * kColumns;
+inline constexpr std::size_t kPageBytes = kPageCells * 2;
 
 // What the display shows at one moment: the page, the palette and the blink phase.
 struct ScreenView {

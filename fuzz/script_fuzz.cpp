@@ -62,6 +62,11 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
+// Line 1.. as a script error or command numbers it.
+std::string_view lineNumbered(const std::vector<std::string_view>& lines, int line) {
+  return lines[static_cast<std::size_t>(line - 1)];
+}
+
 std::string_view firstWord(std::string_view line) {
   const std::size_t from = line.find_first_not_of(" \t");
   if (from == std::string_view::npos) return {};
@@ -99,7 +104,7 @@ void checkRejected(std::string_view text, const std::vector<std::string_view>& l
   check(error.line >= 1 && error.line <= static_cast<int>(lines.size()));
   check(!error.message.empty() && error.message.find('\n') == std::string::npos);
   // The first bad line: the lines before it are a good script, and the text from it on fails at once.
-  const std::size_t from = static_cast<std::size_t>(lines[error.line - 1].data() - text.data());
+  const std::size_t from = static_cast<std::size_t>(lineNumbered(lines, error.line).data() - text.data());
   std::vector<ScriptCommand> commands;
   ScriptError after{};
   check(parseScript(text.substr(0, from), commands, after));
@@ -118,7 +123,7 @@ void checkParsed(const std::vector<ScriptCommand>& commands, const std::vector<s
   for (const ScriptCommand& cmd : commands) {
     check(cmd.line > previous && cmd.line <= static_cast<int>(lines.size()));
     previous = cmd.line;
-    const std::optional<ScriptCommand::Kind> kind = kindOfVerb(firstWord(lines[cmd.line - 1]));
+    const std::optional<ScriptCommand::Kind> kind = kindOfVerb(firstWord(lineNumbered(lines, cmd.line)));
     check(kind.has_value() && *kind == cmd.kind);
     for (const PcKey& key : cmd.keys) check(kalbosh::testing::isBiosKey(key));
     if (cmd.kind != ScriptCommand::Kind::key) check(cmd.keys.empty());
@@ -135,7 +140,7 @@ void run(std::vector<ScriptCommand> commands) {
     if (cmd.kind == ScriptCommand::Kind::record) cmd.file.clear();
   }
   std::ostringstream out;
-  HeadlessHost host(std::move(commands), out);
+  HeadlessHost host(commands, out);
   BoundedHost bounded(host);
   TextConsole console(Ports{host, host, host, bounded, nullptr, &host.observer()},
                       programConsoleOptions(kPictures));

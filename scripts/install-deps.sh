@@ -15,7 +15,7 @@ set -euo pipefail
 play=(cmake ninja-build g++)
 web=(emscripten node-acorn python3)
 package=(dpkg-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev clang tmux pulseaudio pulseaudio-utils
+test=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-tidy tmux pulseaudio pulseaudio-utils
       python3 python3-fonttools python3-pyte screen chromium fonts-pc lintian desktop-file-utils appstream
       libsdl2-dev xvfb xdotool imagemagick openbox)
 # The sound library, opened at run time, under its name before Debian 13 and from it on: either

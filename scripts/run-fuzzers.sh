@@ -3,13 +3,14 @@
 # short time on its seed corpus (fuzz/corpus/<target>). A crash, a sanitizer report or a hang
 # fails the run and leaves its input in the build folder's crashes/.
 # FUZZ_SECONDS: seconds per target (default 15). KALBOSH_FUZZ_BUILD_DIR: the build folder.
+# KALBOSH_CMAKE_ARGS: more arguments to cmake (CI: the warnings as errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-15}
 build=${KALBOSH_FUZZ_BUILD_DIR:-build-fuzz}
 targets=(key_decoder_fuzz memory_image_fuzz script_fuzz)
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKALBOSH_SANITIZE=ON -DKALBOSH_FUZZ=ON -DKALBOSH_BENCHMARKS=OFF >/dev/null
+  -DKALBOSH_SANITIZE=ON -DKALBOSH_FUZZ=ON -DKALBOSH_BENCHMARKS=OFF ${KALBOSH_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 mkdir -p "$build/crashes"
 for target in "${targets[@]}"; do

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/ports.h"
+#include "console/page.h"
 
 namespace kalbosh {
 
@@ -15,15 +15,11 @@ struct Picture {
   std::array<std::uint8_t, kPageBytes> cells{};  // character, attribute, character, ...
 };
 
-// row 1..25, column 1..80
-inline std::size_t cellIndex(int row, int column) {
-  return static_cast<std::size_t>(((row - 1) * kColumns + (column - 1)) * 2);
-}
 inline std::uint8_t glyphCode(const Picture& p, int row, int column) {
-  return p.cells[cellIndex(row, column)];
+  return p.cells[cellOffset(row, column)];
 }
 inline std::uint8_t attribute(const Picture& p, int row, int column) {
-  return p.cells[cellIndex(row, column) + 1];
+  return p.cells[cellOffset(row, column) + 1];
 }
 
 // A picture file or source that cannot be read; the message says what is wrong with it.

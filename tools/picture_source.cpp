@@ -101,7 +101,7 @@ void readGlyphRow(Lines& lines, int row, Picture& picture) {
     std::optional<std::uint8_t> code =
         *cp == kNullSymbol ? std::optional<std::uint8_t>(0) : cp437FromCodePoint(*cp);
     if (!code) fail(n, column + 1, codePointName(*cp) + " is no glyph of code page 437");
-    picture.cells[cellIndex(row, column)] = *code;
+    picture.cells[cellOffset(row, column)] = *code;
   }
   if (at >= text.size() || text[at] != '|') fail(n, kColumns + 2, "expected the closing | after 80 glyphs");
   if (at + 1 != text.size()) fail(n, kColumns + 3, "nothing may follow the closing |");
@@ -118,7 +118,7 @@ void readColourRow(Lines& lines, int row, std::string_view layer, Picture& pictu
     const char letter = text[static_cast<std::size_t>(column - 1)];
     const int colour = colourFromLetter(letter);
     if (colour < 0) fail(n, column, std::string("'") + letter + "' is no colour letter (kbgcrmyw, KBGCRMYW)");
-    auto& attr = picture.cells[cellIndex(row, column) + 1];
+    auto& attr = picture.cells[cellOffset(row, column) + 1];
     // Background: bits 4..6, and a capital sets bit 7, the blink.
     if (background)
       attr = static_cast<std::uint8_t>((attr & 0x0F) | (colour << 4));

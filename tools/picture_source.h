@@ -17,9 +17,9 @@ int colourFromLetter(char letter);  // -1 for a letter that names no colour
 
 // The longest source there is: its four heading lines, 25 glyph rows of 80 glyphs of up to three
 // bytes of UTF-8 between two bars, and 50 rows of 80 colour letters, each with its line feed.
-inline constexpr std::size_t kLongestPictureSourceBytes = sizeof "kalbosh picture\n" + sizeof "glyphs\n" +
-                                                          sizeof "foreground\n" + sizeof "background\n" - 4 +
-                                                          25 * (1 + 80 * 3 + 1 + 1) + 50 * (80 + 1);
+inline constexpr std::size_t kLongestPictureSourceBytes =
+    sizeof "kalbosh picture\n" + sizeof "glyphs\n" + sizeof "foreground\n" + sizeof "background\n" - 4 +
+    std::size_t{25} * (1 + 80 * 3 + 1 + 1) + std::size_t{50} * (80 + 1);
 
 // Raises PictureError naming the line (and column) at fault.
 Picture parsePictureSource(std::string_view source);

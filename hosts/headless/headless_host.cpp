@@ -91,7 +91,8 @@ ScriptOutlook outlookOf(const std::vector<ScriptCommand>& script) {
 HeadlessHost::HeadlessHost(ScriptFeed& feed, ScriptOutlook outlook, std::ostream& out, ComfortOptions comfort)
     : feed_(feed), outlook_(outlook), out_(out), comfort_(comfort) {}
 
-HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort)
+HeadlessHost::HeadlessHost(const std::vector<ScriptCommand>& script, std::ostream& out,
+                           ComfortOptions comfort)
     : ownFeed_(std::make_unique<ListFeed>(script)),
       feed_(*ownFeed_),
       outlook_(outlookOf(script)),

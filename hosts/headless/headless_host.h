@@ -50,7 +50,7 @@ class HeadlessHost : public Display, public KeySource, public Speaker, public Ho
   // `comfort`: what `png` shows, as a player with those options would see it.
   HeadlessHost(ScriptFeed& feed, ScriptOutlook outlook, std::ostream& out, ComfortOptions comfort = {});
   // A script known whole.
-  HeadlessHost(std::vector<ScriptCommand> script, std::ostream& out, ComfortOptions comfort = {});
+  HeadlessHost(const std::vector<ScriptCommand>& script, std::ostream& out, ComfortOptions comfort = {});
   void attach(TextConsole& console) { console_ = &console; }
   // What the game tells of its games: the record kept when the script names a file, the share.
   GameObserver& observer() { return keeper_; }

@@ -11,7 +11,7 @@ namespace kalbosh {
 class Spool {
  public:
   // `heldBytes`: how much stays in memory before it goes to the file.
-  explicit Spool(std::size_t heldBytes = 64 * 1024) : heldBytes_(heldBytes) {}
+  explicit Spool(std::size_t heldBytes = std::size_t{64} * 1024) : heldBytes_(heldBytes) {}
   ~Spool();
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;

@@ -7,7 +7,7 @@
 namespace kalbosh {
 namespace {
 
-constexpr int kCursorAddress = 10;  // cup, the tenth string capability
+constexpr std::size_t kCursorAddress = 10;  // cup, the tenth string capability
 constexpr unsigned kLegacyMagic = 0432, kWideMagic = 01036;
 constexpr std::size_t kMostEntryBytes = 1 << 16;
 
@@ -81,7 +81,8 @@ bool cursorCanMove(std::string_view term, const std::vector<std::string>& folder
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& folder : folders)
     for (const std::string& sub : {std::string(1, term[0]), std::string(hex)})
-      if (std::optional<std::string> entry = readEntry(folder + "/" + sub + "/" + std::string(term))) {
+      if (std::optional<std::string> entry =
+              readEntry(std::string(folder).append("/").append(sub).append("/").append(term))) {
         const std::optional<bool> moves = entryHasCursorAddress(*entry);
         if (!moves) continue;
         if (!*moves) reason = named;

@@ -13,7 +13,7 @@
 namespace kalbosh {
 namespace {
 
-constexpr off_t kMostReplayed = 64 * 1024;
+constexpr off_t kMostReplayed = off_t{64} * 1024;
 
 std::atomic<int> gOriginal{-1};  // standard error as found, while held
 int gKept = -1;                  // the memory file

@@ -52,7 +52,7 @@ struct ShownCell {
 };
 
 struct FrontBuffer {
-  std::array<ShownCell, kRows * kColumns> cells{};
+  std::array<ShownCell, kPageCells> cells{};
   bool cellsKnown = false;                 // false: the terminal's cells are unknown, repaint all of them
   std::array<std::uint8_t, 16> palette{};  // display colours the terminal's palette holds
   bool paletteKnown = false;

@@ -36,7 +36,7 @@ double windowedSinc(double x) {
 
 std::array<StepPhase, kStepPhases> computeBandLimitedStepTable() {
   // The step itself: the integral of the windowed sinc on a fine grid from -kHalfWidth to +kHalfWidth.
-  const auto points = static_cast<std::size_t>(2 * kHalfWidth * kGridPerSample);
+  const std::size_t points = std::size_t{2} * kHalfWidth * kGridPerSample;
   std::vector<double> step(points + 1, 0.0);
   const double h = 1.0 / kGridPerSample;
   for (std::size_t i = 1; i <= points; ++i) {

@@ -29,8 +29,9 @@ void drawCell(const ScreenView& view, std::uint8_t* rgba, int index, CellLook lo
                        static_cast<std::size_t>(column) * kGlyphWidth * 4;
   for (int y = 0; y < kGlyphHeight; ++y, line += kRasterStride) {
     const unsigned bits = glyph[static_cast<std::size_t>(y)];
-    for (int x = 0; x < kGlyphWidth; ++x)
-      std::memcpy(line + x * 4, pixels[(bits >> (kGlyphWidth - 1 - x)) & 1], 4);
+    std::uint8_t* pixel = line;
+    for (int x = 0; x < kGlyphWidth; ++x, pixel += 4)
+      std::memcpy(pixel, pixels[(bits >> (kGlyphWidth - 1 - x)) & 1], 4);
   }
 }
 

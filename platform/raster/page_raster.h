@@ -13,9 +13,9 @@
 
 namespace kalbosh {
 
-inline constexpr int kRasterWidth = kColumns * kGlyphWidth;     // 720
-inline constexpr int kRasterHeight = kRows * kGlyphHeight;      // 400
-inline constexpr std::size_t kRasterStride = kRasterWidth * 4;  // bytes of one pixel row
+inline constexpr int kRasterWidth = kColumns * kGlyphWidth;                  // 720
+inline constexpr int kRasterHeight = kRows * kGlyphHeight;                   // 400
+inline constexpr std::size_t kRasterStride = std::size_t{kRasterWidth} * 4;  // bytes of one pixel row
 // A raster: kRasterHeight rows of kRasterWidth pixels, top row first, each pixel the bytes red,
 // green, blue and alpha (255), the layout of a canvas's ImageData.
 inline constexpr std::size_t kRasterBytes = kRasterStride * kRasterHeight;
@@ -44,8 +44,8 @@ class PageRaster {
   void forget() { known_ = false; }
 
  private:
-  std::array<CellLook, kRows * kColumns> shown_{};  // each cell as last drawn
-  const ColourTable* colours_ = nullptr;            // the colours the cells were drawn in
+  std::array<CellLook, kPageCells> shown_{};  // each cell as last drawn
+  const ColourTable* colours_ = nullptr;      // the colours the cells were drawn in
   bool known_ = false;
 };
 

@@ -2,6 +2,7 @@
 // frame the console presents drawn as the canvas and a PNG draw it, and the flashes counted.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/comfort/comfort_view.h"
@@ -26,8 +27,8 @@ struct SampledDisplay : Display {
     renderPage(shown, rgba.data());
     // Every third pixel of every fourth row is plenty for the mean over the screen.
     std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < kRasterHeight; y += 4)
-      for (int x = 0; x < kRasterWidth; x += 3)
+    for (std::ptrdiff_t y = 0; y < kRasterHeight; y += 4)
+      for (std::ptrdiff_t x = 0; x < kRasterWidth; x += 3)
         rgb.insert(rgb.end(), rgba.begin() + (y * kRasterWidth + x) * 4,
                    rgba.begin() + (y * kRasterWidth + x) * 4 + 3);
     samples.push_back(sampleFrame(static_cast<double>(now) / kPitHz, rgb.data(), rgb.size() / 3));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/page.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/picture_folder.h"
 #include "tests/support/script_run.h"
@@ -75,11 +76,9 @@ inline std::u32string glyphs(std::string_view cp437) {
   return out;
 }
 
-inline std::uint8_t pageChar(const PageBytes& p, int row, int column) {
-  return p[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
-}
+inline std::uint8_t pageChar(const PageBytes& p, int row, int column) { return p[cellOffset(row, column)]; }
 inline std::uint8_t pageAttr(const PageBytes& p, int row, int column) {
-  return p[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+  return p[cellOffset(row, column) + 1];
 }
 
 inline int divisorOf(int hz) { return 1193180 / hz; }

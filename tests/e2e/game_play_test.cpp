@@ -136,8 +136,9 @@ TEST_F(GamePlay, AGuessAppearsBoxByBoxWithItsTonesAndLightsThePanel) {
   ASSERT_EQ(tones.size(), 10u);
   const long divisors[] = {kWhiteDivisor, kOrangeDivisor, kWhiteDivisor, kWhiteDivisor, kWhiteDivisor};
   for (int box = 0; box < 5; ++box) {
-    const ToneEvent& tone = tones[static_cast<std::size_t>(2 * box)];
-    const ToneEvent& rest = tones[static_cast<std::size_t>(2 * box + 1)];
+    const std::size_t at = static_cast<std::size_t>(box) * 2;
+    const ToneEvent& tone = tones[at];
+    const ToneEvent& rest = tones[at + 1];
     EXPECT_EQ(static_cast<long>(tone.tick - tones[0].tick), 198 * box);
     EXPECT_EQ(tone.length, 66);
     EXPECT_EQ(tone.divisor, divisors[box]);

@@ -107,7 +107,7 @@ TEST_F(Narration, BackspaceSaysWhichLetterWentAndAnEmptyFieldSaysSo) {
   ASSERT_EQ(t.status, 0) << t.errors;
   const auto n = narrations(t);
   ASSERT_FALSE(n.empty());
-  const std::vector<std::string> last = n.back();
+  const std::vector<std::string>& last = n.back();
   const std::vector<std::string> expected = {"S", "T", "Backspace: T taken back.", "Backspace: S taken back.",
                                              "Backspace: the field is empty."};
   ASSERT_GE(last.size(), expected.size()) << listed(last);

@@ -88,7 +88,7 @@ std::vector<std::uint8_t> rasterOf(const PrintedState& state, bool blinkVisible)
   view.blinkVisible = blinkVisible;
   std::vector<std::uint8_t> rgba(kRasterBytes);
   renderPage(view, rgba.data());
-  return testing::rgbOf(rgba.data(), kRasterWidth * kRasterHeight);
+  return testing::rgbOf(rgba.data(), std::size_t{kRasterWidth} * kRasterHeight);
 }
 
 Rgb pixel(const testing::DecodedPng& png, int x, int y) {

@@ -218,7 +218,7 @@ TEST(RunnerRecord, AFileThatIsNoRecordIsSetAsideWithALine) {
     const Outcome r = runScript(dir, sitting(record, {"shirt"}, ""));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readRecordText(readFile(record)).record.played, 1);
-    const bool later = before.find("7") != std::string::npos;
+    const bool later = before.find('7') != std::string::npos;
     const std::string prefix = "kalbosh-headless: the record " + record.string() +
                                (later ? " is of a later version" : " is damaged");
     ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;

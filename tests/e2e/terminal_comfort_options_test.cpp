@@ -24,7 +24,7 @@ std::string titleBytes(std::vector<std::string> arguments, bool palette) {
   PtyTerminal terminal(options);
   EXPECT_TRUE(terminal.readUntilShown("secret word in six")) << terminal.output();
   terminal.readUntil([] { return false; }, std::chrono::milliseconds(200));
-  const std::string title = terminal.output();
+  std::string title = terminal.output();
   terminal.type("\x1b");
   const std::optional<int> status = terminal.nextStatusReading();
   EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);

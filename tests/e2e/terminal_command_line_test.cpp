@@ -107,7 +107,7 @@ TEST(TerminalCommandLine, AnUnknownSoundOutputIsRefused) {
   for (const auto& [environment, arguments] : {std::pair<std::string, std::string>{"", "--sound loud"},
                                                {"KALBOSH_SOUND=loud", ""},
                                                {"KALBOSH_SOUND=loud", "--help"}}) {
-    SCOPED_TRACE(environment + " " + arguments);
+    SCOPED_TRACE(std::string(environment).append(" ").append(arguments));
     const Outcome run = kalbosh(arguments, environment);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

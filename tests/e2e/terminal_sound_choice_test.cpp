@@ -33,7 +33,8 @@ Loaded librariesWhileOnTheTitle(std::vector<std::string> arguments,
   environment.push_back({"ALSA_CONFIG_PATH", (dir / "asound.conf").string()});
   environment.push_back({"PULSE_SERVER", "unix:" + (dir / "no-server").string()});
   environment.push_back({"PULSE_CLIENTCONFIG", "/dev/null"});
-  testing::PtyTerminal terminal(testing::PtyOptions{.environment = environment, .arguments = arguments});
+  testing::PtyTerminal terminal(
+      testing::PtyOptions{.environment = std::move(environment), .arguments = std::move(arguments)});
   Loaded loaded;
   EXPECT_GT(terminal.pid(), 0);
   if (terminal.pid() <= 0) return loaded;

@@ -40,7 +40,7 @@ class TmuxTerminal {
   TmuxTerminal() {
     tmux("new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight) + " " +
          quoted("env PS1='$ ' sh"));
-    waitFor([&] { return text().find("$") != std::string::npos; }, 5s);
+    waitFor([&] { return text().find('$') != std::string::npos; }, 5s);
   }
   ~TmuxTerminal() { tmux("kill-server"); }
   const fs::path& dir() const { return dir_.path(); }
@@ -72,12 +72,12 @@ std::vector<std::u32string> headlessScreen(const std::string& script) {
 
 // The page's rows as the pane shows them, centred in the bigger pane.
 std::vector<std::u32string> pageOnPane(const PaneGrid& grid) {
-  constexpr int top = (TmuxTerminal::kHeight - 25) / 2, left = (TmuxTerminal::kWidth - 80) / 2;
+  constexpr std::size_t top = (TmuxTerminal::kHeight - 25) / 2, left = (TmuxTerminal::kWidth - 80) / 2;
   std::vector<std::u32string> rows;
-  for (int r = 0; r < 25; ++r) {
+  for (std::size_t r = 0; r < 25; ++r) {
     std::u32string row;
-    for (int c = 0; c < 80; ++c) {
-      std::size_t pr = static_cast<std::size_t>(top + r), pc = static_cast<std::size_t>(left + c);
+    for (std::size_t c = 0; c < 80; ++c) {
+      const std::size_t pr = top + r, pc = left + c;
       row += pr < grid.size() && pc < grid[pr].size() ? grid[pr][pc].glyph : U' ';
     }
     rows.push_back(row);
@@ -165,7 +165,7 @@ TEST_F(TmuxPlay, TitleGameScoredRowAndFarewell) {
   ASSERT_NE(bye, std::string::npos) << screen;
   std::size_t status = screen.find("status 0", bye);
   EXPECT_NE(status, std::string::npos) << screen;
-  EXPECT_NE(screen.find("$", status), std::string::npos) << screen;
+  EXPECT_NE(screen.find('$', status), std::string::npos) << screen;
   EXPECT_EQ(settings("after"), settings("before"));
   EXPECT_FALSE(settings("before").empty());
 }

@@ -54,7 +54,7 @@ struct RecordingDisplay : testing::FakeDisplay {
     if (letterRow > 0) {
       std::string cells;
       for (int k = 1; k <= 5; ++k) {
-        std::size_t at = static_cast<std::size_t>(((letterRow - 1) * kColumns + (23 + 5 * k + 2) - 1) * 2);
+        const std::size_t at = cellOffset(letterRow, 23 + 5 * k + 2);
         cells += static_cast<char>(view.page[at]);
         cells += static_cast<char>(view.page[at + 1]);
       }
@@ -191,6 +191,7 @@ TEST_F(WinCelebration, KeyDuringTheFlashEndsAtTheFirstPollWithoutPrompt) {
   EXPECT_EQ(m->console.pollKey(), "");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
   // Without win1.bsv the celebration stops at the first frame and the flash's last state stays.
   struct Case {

@@ -74,15 +74,14 @@ struct FaqScreen : ::testing::Test {
     PageBytes expected = picture;
     for (const auto& t : texts)
       for (std::size_t i = 0; i < t.text.size(); ++i) {
-        std::size_t at =
-            static_cast<std::size_t>(((t.row - 1) * kColumns + t.column - 1 + static_cast<int>(i)) * 2);
+        const std::size_t at = cellOffset(t.row, t.column) + i * 2;
         expected[at] = static_cast<std::uint8_t>(t.text[i]);
         expected[at + 1] = t.attribute;
       }
     const Page& page = m->console.page();
     for (int r = 1; r <= kRows; ++r)
       for (int c = 1; c <= kColumns; ++c) {
-        std::size_t at = static_cast<std::size_t>(((r - 1) * kColumns + c - 1) * 2);
+        const std::size_t at = cellOffset(r, c);
         ASSERT_EQ(cellChar(page, r, c), expected[at]) << "row " << r << " column " << c;
         ASSERT_EQ(cellAttr(page, r, c), expected[at + 1]) << "row " << r << " column " << c;
       }

@@ -54,7 +54,7 @@ std::string secretWord(const std::string& toGuessField) {
   }());
   if (loss.glyphs.size() < 25) return "";
   const std::u32string& last = loss.glyphs[24];
-  const std::size_t open = last.find(U"\""), close = last.rfind(U"\"");
+  const std::size_t open = last.find(U'"'), close = last.rfind(U'"');
   if (open == std::u32string::npos || close != open + 6) return "";
   std::string word;
   for (char32_t c : last.substr(open + 1, 5)) word += static_cast<char>(c);

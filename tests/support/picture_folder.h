@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/ports.h"
+#include "console/page.h"
 
 namespace kalbosh::testing {
 
@@ -23,7 +23,7 @@ inline PageBytes makePage(const std::function<std::pair<std::uint8_t, std::uint8
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kColumns; ++c) {
       auto [ch, attr] = cell(r, c);
-      std::size_t at = static_cast<std::size_t>(((r - 1) * kColumns + (c - 1)) * 2);
+      const std::size_t at = cellOffset(r, c);
       page[at] = ch;
       page[at + 1] = attr;
     }

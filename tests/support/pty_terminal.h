@@ -52,7 +52,7 @@ class PtyTerminal {
   using Clock = std::chrono::steady_clock;
   static constexpr unsigned short kRows = 30, kColumns = 100;
 
-  explicit PtyTerminal(PtyOptions options = {}) : options_(options) {
+  explicit PtyTerminal(PtyOptions options = {}) : options_(std::move(options)) {
     winsize ws{options_.rows, options_.columns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
     tcgetattr(slave_, &before_);

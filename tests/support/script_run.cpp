@@ -132,7 +132,7 @@ std::u32string cells(const std::vector<std::u32string>& screen, int row, int col
 
 int attribute(const std::vector<std::string>& attrs, int row, int column) {
   return std::stoi(
-      attrs.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>((column - 1) * 2), 2),
+      attrs.at(static_cast<std::size_t>(row - 1)).substr(static_cast<std::size_t>(column - 1) * 2, 2),
       nullptr, 16);
 }
 

@@ -163,6 +163,7 @@ class Started {
       dup2(null, 1);
       dup2(err, 2);
       std::vector<char*> argv;
+      argv.reserve(arguments.size() + 1);
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(argv[0], argv.data());

@@ -38,7 +38,7 @@ struct Result {
   std::string err;
 };
 
-Result run(std::vector<std::string> args) {
+Result run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = runPictureCommand(args, out, err);
   return {status, out.str(), err.str()};
@@ -50,7 +50,7 @@ Picture sample() {
     p.cells[i] = static_cast<std::uint8_t>(176 + (i / 2) % 48);
     p.cells[i + 1] = static_cast<std::uint8_t>((i / 2) % 256);
   }
-  p.cells[cellIndex(1, 1)] = 'K';
+  p.cells[cellOffset(1, 1)] = 'K';
   return p;
 }
 
@@ -92,8 +92,8 @@ TEST_F(PictureCommand, ShowUsesTheChosenColours) {
 
 TEST_F(PictureCommand, PngDrawsThePictureInTheDefaultPaletteWithBlinkingTextShown) {
   Picture p = sample();
-  p.cells[cellIndex(1, 3)] = 0xDB;  // blinking yellow on blue
-  p.cells[cellIndex(1, 3) + 1] = 0x9E;
+  p.cells[cellOffset(1, 3)] = 0xDB;  // blinking yellow on blue
+  p.cells[cellOffset(1, 3) + 1] = 0x9E;
   putPicture(at("pic.bsv"), p);
   const Result r = run({"png", at("pic.bsv"), at("pic.png")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -113,7 +113,7 @@ TEST_F(PictureCommand, PngDrawsThePictureInTheDefaultPaletteWithBlinkingTextShow
   view.palette = kDefaultPalette;
   std::vector<std::uint8_t> rgba(kRasterBytes);
   renderPage(view, rgba.data());
-  EXPECT_TRUE(png.rgb == testing::rgbOf(rgba.data(), 720 * 400));
+  EXPECT_TRUE(png.rgb == testing::rgbOf(rgba.data(), std::size_t{720} * 400));
 }
 
 struct Failing {

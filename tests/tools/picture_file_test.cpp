@@ -25,10 +25,10 @@ std::vector<std::uint8_t> withPayload(std::vector<std::uint8_t> bytes, std::size
 
 TEST(PictureFile, EncodesAFullPageAtB800) {
   Picture p;
-  p.cells[cellIndex(1, 1)] = 'K';
-  p.cells[cellIndex(1, 1) + 1] = 0x1E;
-  p.cells[cellIndex(2, 1)] = 219;
-  p.cells[cellIndex(25, 80) + 1] = 0x8F;
+  p.cells[cellOffset(1, 1)] = 'K';
+  p.cells[cellOffset(1, 1) + 1] = 0x1E;
+  p.cells[cellOffset(2, 1)] = 219;
+  p.cells[cellOffset(25, 80) + 1] = 0x8F;
   const auto bytes = encodePictureFile(p);
   ASSERT_EQ(bytes.size(), 4007u);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 7),

@@ -19,18 +19,18 @@ Picture blankPicture(std::uint8_t code, std::uint8_t attr) {
 
 TEST(PictureText, IsTwentyFiveRowsOfEightyGlyphs) {
   Picture p = blankPicture(0, 0x07);
-  p.cells[cellIndex(1, 1)] = 1;
-  p.cells[cellIndex(1, 2)] = 255;
-  p.cells[cellIndex(1, 3)] = 32;
-  p.cells[cellIndex(1, 4)] = 219;
-  p.cells[cellIndex(25, 80)] = 'Z';
+  p.cells[cellOffset(1, 1)] = 1;
+  p.cells[cellOffset(1, 2)] = 255;
+  p.cells[cellOffset(1, 3)] = 32;
+  p.cells[cellOffset(1, 4)] = 219;
+  p.cells[cellOffset(25, 80)] = 'Z';
   const std::string text = pictureText(p);
   std::string first = "\u263A  \u2588" + std::string(76, ' ') + "\n";
   EXPECT_EQ(text.substr(0, first.size()), first);
   std::string last = std::string(79, ' ') + "Z\n";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
-  EXPECT_EQ(text.size(), first.size() + 23 * 81 + last.size());
+  EXPECT_EQ(text.size(), first.size() + std::size_t{23} * 81 + last.size());
 }
 
 struct ColourCase {
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureInColour, ChangesColoursOnlyWhereTheyChange) {
   Picture p = blankPicture('a', 0x07);
-  p.cells[cellIndex(3, 10) + 1] = 0x1F;
+  p.cells[cellOffset(3, 10) + 1] = 0x1F;
   const std::string out = pictureInColour(p, TerminalColours::sixteen);
   EXPECT_NE(out.find("aaa\x1b[0;97;44ma\x1b[0;37;40maaa"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[0;97;44maa"), std::string::npos);

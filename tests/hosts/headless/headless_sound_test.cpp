@@ -125,7 +125,7 @@ TEST_F(HeadlessSound, WritesTheWholeRunsSoundWhenTheRunEnds) {
     }
   }
   // The file runs to the end of the script: more than the 2 s waited after the row began.
-  EXPECT_GT(w.samples.size(), found[0].first + 2 * 48000);
+  EXPECT_GT(w.samples.size(), found[0].first + std::size_t{2} * 48000);
 }
 
 TEST_F(HeadlessSound, AFileThatCannotBeWrittenIsReported) {

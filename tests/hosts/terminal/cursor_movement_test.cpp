@@ -91,7 +91,8 @@ TEST(CursorMovement, TermIsLookedUpInTheTerminfoFolders) {
 TEST(CursorMovement, EntriesOfThisSystem) {
   auto systemEntry = [](const std::string& name) {
     for (const std::string& folder : terminfoFolders()) {
-      std::ifstream in(folder + "/" + name.substr(0, 1) + "/" + name, std::ios::binary);
+      std::ifstream in(std::string(folder).append("/").append(name.substr(0, 1)).append("/").append(name),
+                       std::ios::binary);
       if (!in) continue;
       std::ostringstream entry;
       entry << in.rdbuf();

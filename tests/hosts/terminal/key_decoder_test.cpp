@@ -429,9 +429,11 @@ TEST(EscTimeout, WithTheKittyProtocolEscComesAtOnceAndIsNeverAlt) {
 
 // Unknown sequences disappear whole; what follows them is intact.
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma): the literals beside a macro are one string each
   const std::string unknown[] = {ESC "[99~", ESC "[1;5Y", ESC "[123;45;67;89q",    ESC "[ q",
                                  ESC "Oz",   ESC "[[Z",   ESC "[1;2;3;4;5;6;7;8Y", ESC "[5;5:9;8;7u",
                                  ESC "O1;2z"};
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const std::string& u : unknown) {
     EXPECT_EQ(decodeAll(u + "x"), Keys{ch('x')}) << u.substr(1);
     for (std::size_t i = 1; i < u.size(); ++i) {
@@ -472,6 +474,7 @@ Decoded decodeWithReplies(const std::string& bytes, std::size_t split = 0) {
 }
 
 TEST(KeyDecoder, RepliesAreHandedOverWholeAndApartFromKeys) {
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma): the literals beside a macro are one string each
   const std::string replies[] = {
       ESC "]4;1;rgb:aaaa/0000/0000\x07",
       ESC "]11;rgb:0000/0000/0000" ESC "\\",
@@ -484,6 +487,7 @@ TEST(KeyDecoder, RepliesAreHandedOverWholeAndApartFromKeys) {
       ESC "[1;1R",
       ESC "[?2026;2$y",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const std::string& reply : replies) {
     const std::string bytes = "a" + reply + "b";
     for (std::size_t split = 0; split <= bytes.size(); ++split) {

@@ -190,6 +190,7 @@ TEST(KeyParser, RepliesGoApartFromKeys) {
 constexpr std::uint64_t kGaps[] = {0, 45, 80, 300};
 constexpr std::uint64_t kDue = 1'000'000;  // replies due until then
 
+// NOLINTBEGIN(bugprone-suspicious-missing-comma): the literals beside a macro are one string each
 const std::string kWellFormedReplies[] = {
     ESC "]4;0;rgb:0000/0000/0000" ESC "\\",
     ESC "]4;0;rgb:aaaa/0000/0000\x07",
@@ -199,6 +200,7 @@ const std::string kWellFormedReplies[] = {
     ESC "[>41;390;0c",
     ESC "[?62;22c",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 struct Arrived {
   Strokes strokes;

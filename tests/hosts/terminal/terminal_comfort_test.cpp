@@ -23,7 +23,7 @@ std::array<std::uint8_t, kPageBytes> markRow() {
   for (std::size_t i = 0; i < kPageBytes; i += 2) page[i + 1] = 0x18;  // the board's 8 on 1
   const std::uint8_t attrs[3] = {0x2F, 0x6F, 0x7F};
   for (int m = 0; m < 3; ++m) {
-    const std::size_t at = static_cast<std::size_t>((3 * kColumns + 27 + 5 * m) * 2);
+    const std::size_t at = cellOffset(4, 28 + 5 * m);
     page[at] = 'S';
     page[at + 1] = attrs[m];
   }

@@ -37,7 +37,7 @@ TEST(TerminalRenderer, FirstFrameSetsPaletteAndPaintsEveryCellOnce) {
   // one cursor move ESC[1;1H; one background ESC[40m (blanks need no foreground); 2000 blanks;
   // a line break before each of rows 2 to 25; synchronized output around it all.
   std::size_t palette = 16 * 19 + 10 * 1 + 6 * 2;
-  EXPECT_EQ(bytes.size(), palette + 6 + 5 + 2000 + 24 * 2 + 8 + 8);
+  EXPECT_EQ(bytes.size(), palette + 6 + 5 + 2000 + std::size_t{24} * 2 + 8 + 8);
   EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
   EXPECT_NE(bytes.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos)
@@ -180,7 +180,7 @@ TEST(TerminalRenderer, PictureFullOfEscapeCodesCannotInject) {
   const std::string hostile =
       "\x1b]0;owned\x07\x1b[2J\x9b"
       "31m\r\n\x08\x7f\x1bP+q\x1b\\";
-  for (std::size_t i = 0; i < kRows * kColumns; ++i)
+  for (std::size_t i = 0; i < kPageCells; ++i)
     frame.page[i * 2] = static_cast<std::uint8_t>(hostile[i % hostile.size()]);
   FrontBuffer front;
   testing::VirtualTerminal terminal = paletteTerminal();

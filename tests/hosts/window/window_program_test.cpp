@@ -85,7 +85,8 @@ TEST_F(WindowProgram, TheMonitorsProportionsFillTheWindowAndARefitFollowsEachRes
                         Size{800, 900, {0, 150, 800, 600}}, Size{960, 720, {0, 0, 960, 720}}}) {
     if (s.width) {
       const std::string size = std::to_string(s.width) + " " + std::to_string(s.height);
-      ASSERT_EQ(x.run("xdotool windowsize --sync " + window + " " + size).status, 0);
+      ASSERT_EQ(
+          x.run(std::string("xdotool windowsize --sync ").append(window).append(" ").append(size)).status, 0);
     }
     Box box;
     const bool fits = testing::waitFor(

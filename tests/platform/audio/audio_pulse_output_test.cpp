@@ -48,6 +48,7 @@ class Child {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
@@ -95,6 +96,7 @@ class PulseOutput : public ::testing::Test {
     env.set("PULSE_SERVER", std::nullopt);
 
     // --system=no lets it run as root too, as a server of that user alone.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): the null sink's arguments are one string
     server_.emplace(
         std::vector<std::string>{"pulseaudio", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "-n",
                                  "--use-pid-file=no", "--log-target=stderr", "-L",
@@ -102,6 +104,7 @@ class PulseOutput : public ::testing::Test {
                                  "module-null-sink sink_name=kalbosh_test rate=48000 "
                                  "channels=1 format=s16le"},
         dir / "server.out", dir / "server.log");
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     const bool up =
         waitFor([&] { return !server_->running() || fs::exists(dir / "runtime" / "native"); }, 20s, 10ms);
     if (!up || !server_->running())

@@ -44,11 +44,11 @@ TEST(FlashGuard, SmallChangesPassAtOnceAlsoRightAfterALargeOne) {
   guard.show(title.view, 0);
   guard.show(board.view, kSoon);  // a new screen
   PageFrame typed = board;
-  typed.page[(22 * kColumns + 37) * 2] = 'S';
+  typed.page[cellOffset(23, 38)] = 'S';
   EXPECT_TRUE(samePage(guard.show(typed.view, kSoon + 1), typed.view));
   // A blinking prompt of a few cells blinks as the console blinks it.
   PageFrame prompt = board;
-  for (int c = 0; c < 24; ++c) prompt.page[static_cast<std::size_t>((17 * kColumns + 27 + c) * 2 + 1)] = 0x9E;
+  for (int c = 0; c < 24; ++c) prompt.page[cellOffset(18, 28 + c) + 1] = 0x9E;
   guard.show(prompt.view, kSoon + 2);
   prompt.view.blinkVisible = false;
   EXPECT_TRUE(samePage(guard.show(prompt.view, kSoon + 3), prompt.view));

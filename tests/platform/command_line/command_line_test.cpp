@@ -132,7 +132,7 @@ TEST(DescribeOptions, ListsEveryOptionWithItsValueAndHelpWithin80Columns) {
   EXPECT_NE(text.find("  --colours palette|24bit|256|16"), std::string::npos) << text;
   // The help texts start in one column, and every line stays within 80.
   const std::size_t column = text.find("read the pictures");
-  const std::size_t helpLine = text.find("\n") + 1;
+  const std::size_t helpLine = text.find('\n') + 1;
   EXPECT_EQ(text.find("print this help") - helpLine, column) << text;
   std::size_t start = 0, lines = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)

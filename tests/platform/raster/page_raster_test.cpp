@@ -22,7 +22,7 @@ struct Screen {
     view.palette = kDefaultPalette;
   }
   void put(int row, int column, std::uint8_t code, std::uint8_t attr) {
-    const std::size_t at = static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
+    const std::size_t at = cellOffset(row, column);
     page[at] = code;
     page[at + 1] = attr;
   }
