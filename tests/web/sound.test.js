@@ -168,39 +168,51 @@ test('the audio rests after a second of silence and wakes whole for the next sco
   await page.close();
 });
 
-// Hidden while a row sounds: the audio stops with the page's clock and goes on where it was.
-test('a page hidden while a scored row sounds plays the row whole when it is shown again', async () => {
-  const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
-  const expected = headlessSound(script);
-  const page = await env.browser.newPage();
-  const errors = await openForSound(page, expected.firstToneAt);
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('crane');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
-  const other = await env.browser.newPage();
-  await other.bringToFront();
-  assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
-  await page.bringToFront();
-  await other.close();
-  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
-  const report = await page.evaluate(() => window.kalbosh.soundReport());
-  const got = soundsApart(report.captured);
-  assert.strictEqual(got.length, 1, 'the row sounds in one piece');
-  // Whole: every tone and rest of the row keeps its length, with no gap where the page was
-  // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
-  // page's first tone is not on its sample phase, so lengths are compared, not samples.
-  const want = soundsApart(expected.samples)[0];
-  const [gotTones, wantTones] = [tonesOf(got[0]), tonesOf(want)];
-  assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
-  gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
-  assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
-  // None came after its frame had played (the shown page's context ran on before the program
-  // had handed the rest of its lead: a tone came 512 samples short), nor over samples given.
-  assert.deepStrictEqual({ late: report.late, overlapped: report.overlapped }, { late: 0, overlapped: 0 });
-  assert.strictEqual(report.underruns, 0);
-  assert.deepStrictEqual(errors, []);
-  await page.close();
-});
+// Hidden while a row sounds: the audio stops with the page's clock and goes on where it was. A
+// busy machine stalls the page's work as it is hidden (the browser gives a hidden page less of
+// the processor, so the samples handed ahead may play out before the page hears of it) and as
+// the audio runs again when it is shown: the stalls here last longer than the samples handed
+// ahead play, as they did on a loaded machine.
+for (const [name, stalls] of [
+  ['', {}],
+  [' after a stall as it is hidden', { whenHidden: 300 }],
+  [' after a stall as its audio runs again', { afterResume: 300 }],
+]) {
+  test(`a page hidden while a scored row sounds plays the row whole when it is shown again${name}`, async () => {
+    const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
+    const expected = headlessSound(script);
+    const page = await env.browser.newPage();
+    const errors = await openForSound(page, expected.firstToneAt);
+    await page.evaluate((s) => window.kalbosh.stallOnce(s), stalls);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('crane');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
+    const other = await env.browser.newPage();
+    await other.bringToFront();
+    assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
+    const report = await page.evaluate(() => window.kalbosh.soundReport());
+    const got = soundsApart(report.captured);
+    assert.strictEqual(got.length, 1, 'the row sounds in one piece');
+    // Whole: every tone and rest of the row keeps its length, with no gap where the page was
+    // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
+    // page's first tone is not on its sample phase, so lengths are compared, not samples.
+    const want = soundsApart(expected.samples)[0];
+    const [gotTones, wantTones] = [tonesOf(got[0]), tonesOf(want)];
+    assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
+    gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
+    assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
+    // None came after its frame had played (the shown page's context ran on before the program
+    // had handed the rest of its lead: a tone came 512 samples short), nor over samples given;
+    // and the sound never ran out but where it was held, going on from the sample it stopped at.
+    assert.deepStrictEqual({ late: report.late, overlapped: report.overlapped, underruns: report.underruns },
+                           { late: 0, overlapped: 0, underruns: 0 });
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}

@@ -7,18 +7,25 @@
 // samples wake it. Meanwhile the frames reported go on with the page's clock, as if the device
 // played silence, so the program sees no difference; its samples come 80 ms ahead, time for
 // the context to wake before they are due. While the page is hidden the context is suspended
-// and the frames stand still, with the page's clock. The two stop together: the context plays
-// on a little after the page is hidden (the suspension takes effect later, the more so on a busy
-// machine), and the page's clock is told how long, so that machine time and the sound's frames
-// still agree; when the page is shown the context runs again only once the program has handed
-// its samples for the next 80 ms, so that none comes after its frame has played.
+// and the frames stand still, with the page's clock. The two stop together, where the sound
+// stopped: where the context was suspended (a little after the page was hidden, the later on a
+// busy machine), or earlier where the samples handed ran out (a browser that hides a page first
+// gives its work less of the processor, so the program may not feed it again before the page
+// hears that it is hidden); the page's clock is told. When the page is shown the worklet holds
+// the rest of the sound while the context wakes, which may keep the page's own work waiting a
+// long while on a busy machine; once it runs the sound goes on, from the sample where it
+// stopped, a little later, and so does the page's clock.
 'use strict';
 
-// `now`: the page's clock in milliseconds; `playedOn(ms)`: the context played this long after
-// the page was hidden.
-function KalboshAudio(now, playedOn) {
+// `now`: the page's clock in milliseconds; `playedOn(ms)`: the sound went on this long after the
+// page was hidden (less than 0: it had stopped before); `feedNow()`: let the program hand the
+// samples due next.
+function KalboshAudio(now, playedOn, feedNow) {
   const restAfterMs = 1000;
-  const heldLimit = 64;  // blocks kept while the context wakes
+  const heldLimit = 64;      // blocks kept while the context wakes
+  const goOnAfterMs = 100;   // a shown page's sound goes on this long after the context runs again
+  const releaseAfterMs = 1000;  // a shown page's clock goes on by then whatever the context does
+  const quantum = 128;       // the frames a context renders at a time
   const Context = window.AudioContext || window.webkitAudioContext;
   // The worklet modules and the processor to make; the test hooks change them.
   const setup = { modules: ['kalbosh-speaker.js'], processor: 'kalbosh-speaker', started: null };
@@ -27,18 +34,23 @@ function KalboshAudio(now, playedOn) {
   // off (no context yet) | starting | running | resting | waking | unavailable
   let phase = Context && typeof AudioWorkletNode === 'function' ? 'off' : 'unavailable';
   let gestured = false, muted = false, hidden = false;
-  let heldForHide = false;  // suspended because the page is hidden, until it runs again
-  let resumeTimer = 0;      // shown: the context runs again at the program's next samples, or then
-  let offset = 0;           // the program's audio frame = the context's frame + offset
+  let heldForHide = false;  // suspended because the page is hidden, until the sound goes on
+  let heldFrame = null;     // held: the frame where the sound stopped, once the context has
+  let heldClock = 0;        // and the page's clock then
+  let goneAt = 0;           // performance.now() when the sound that went on plays its first frame
+  let going = null;         // shown and held: {ready, released} until the sound goes on
+  let offset = 0;           // the program's audio frame = the worklet's frame + offset
+  let shift = 0;            // the worklet's frame f plays at the context's frame f + shift
   let restFrame = 0, restAt = 0;  // resting: frame restFrame was at restAt on the page's clock
   let lastSound = 0;        // the page's clock when the last block with sound came
   let soundEnd = 0;         // the frame after the last sample handed
+  let sounding = false;     // the last block handed says the sound goes on after it
   let held = [];            // blocks handed while the context wakes
   let restTimer = 0;
 
   const ignore = () => {};
   function restingFrame() { return restFrame + Math.round(((now() - restAt) * rate) / 1000); }
-  function contextFrame() { return Math.round(context.currentTime * rate) + offset; }
+  function contextFrame() { return Math.round(context.currentTime * rate) - shift + offset; }
 
   function giveUp(reason) {
     phase = 'unavailable';
@@ -63,12 +75,13 @@ function KalboshAudio(now, playedOn) {
     loaded.then(() => {
       node = new AudioWorkletNode(context, setup.processor, { numberOfInputs: 0, outputChannelCount: [1] });
       node.connect(context.destination);
+      node.port.addEventListener('message', (e) => {
+        if (e.data.type === 'went') shift = e.data.shift;
+      });
+      node.port.start();
       if (setup.started) setup.started(node);
       phase = 'running';
-      if (hidden && !muted) {
-        heldForHide = true;
-        context.suspend().catch(ignore);
-      }
+      if (hidden && !muted) hold();
       armRest();
     }).catch(giveUp);
   }
@@ -102,26 +115,69 @@ function KalboshAudio(now, playedOn) {
       if (phase !== 'waking') return;
       const frame = restingFrame();
       lastWake = { ms: now() - askedAt, spareMs: held.length ? ((held[0].start - frame) * 1000) / rate : null };
-      offset = frame - Math.round(context.currentTime * rate);
+      offset = frame - (Math.round(context.currentTime * rate) - shift);
       phase = 'running';
       for (const b of held) post(b.start, b.samples, b.sounding);
       held = [];
-      if (hidden) {
-        heldForHide = true;
-        context.suspend().catch(ignore);
-      }
+      if (hidden) hold();
       armRest();
     }, ignore);  // it stays waking: the next gesture asks again
   }
 
-  function resumeShown() {
-    if (!resumeTimer) return;
-    clearTimeout(resumeTimer);
-    resumeTimer = 0;
+  // The page is hidden: the context is suspended, and the sound and the page's clock stop where
+  // the sound stopped.
+  function hold() {
+    heldForHide = true;
+    heldFrame = null;
+    const from = contextFrame();
+    const suspended = () => {
+      if (!heldForHide || heldFrame !== null) return;
+      const at = contextFrame();
+      heldFrame = sounding ? Math.min(at, soundEnd) : at;
+      if (heldFrame !== from) playedOn(((heldFrame - from) * 1000) / rate);
+      heldClock = now();
+      node.port.postMessage({ type: 'hold' });
+      // The samples for when the sound goes on, handed now: once the page is shown its work may
+      // wait behind the context's waking.
+      if (sounding) feedNow();
+      if (going) goOn();
+    };
+    context.suspend().then(suspended, suspended);
+  }
+
+  // Shown: the clock goes on (`ready(ms)`: after ms) with the sound, or without it by releaseAfterMs.
+  function show(ready) {
+    const g = { ready, released: false };
+    going = g;
+    setTimeout(() => {
+      if (going !== g || g.released) return;
+      g.released = true;
+      ready(0);
+    }, releaseAfterMs);
+    if (heldFrame !== null) goOn();
+  }
+
+  function goOn() {
+    const g = going;
     context.resume().then(() => {
+      if (going !== g || hidden || muted) return;
+      going = null;
+      // The sound goes on where it stopped goOnAfterMs from now: time for the page's work held
+      // up while the context woke. A clock that went on without the sound leads it.
+      const at = Math.round(context.currentTime * rate) +
+                 Math.round(((g.released ? heldClock - now() : goOnAfterMs) * rate) / 1000);
+      node.port.postMessage({ type: 'go', at });
+      shift = at - (heldFrame - offset);  // as the worklet will tell
       heldForHide = false;
+      goneAt = g.released ? 0 : performance.now() + goOnAfterMs;
+      if (!g.released) g.ready(goOnAfterMs);
       armRest();
-    }, ignore);
+    }, () => {
+      if (going === g && !g.released) {
+        g.released = true;
+        g.ready(0);
+      }
+    });
   }
 
   const audio = {
@@ -141,56 +197,73 @@ function KalboshAudio(now, playedOn) {
       else if (!muted && phase === 'running' && !heldForHide && context.state === 'suspended') {
         context.resume().catch(ignore);
         armRest();
-      }
+      } else if (!muted && going && heldFrame !== null) goOn();  // a resume the browser refused without one
     },
     mute(on) {
       muted = on;
       if (context) {
-        if (on) context.suspend().catch(ignore);
-        else if (phase === 'running' && !heldForHide) {
-          context.resume().catch(ignore);
-          armRest();
+        if (on) {
+          sounding = false;  // the program's sound stops with it
+          context.suspend().catch(ignore);
+          if (going && !going.released) {  // a shown page's clock waits for no sound
+            going.released = true;
+            going.ready(0);
+          }
+        } else if (heldForHide && !hidden) {
+          // Shown while muted: the sound goes on where the page's clock has got to.
+          if (!going) going = { ready: ignore, released: true };
+          if (heldFrame !== null) goOn();
+        } else if (phase === 'running' && !heldForHide) {
+          if (hidden && node) hold();
+          else {
+            context.resume().catch(ignore);
+            armRest();
+          }
         }
       }
       audio.onStatus();
     },
-    hide(on) {
+    // The page hidden, or shown (`ready(ms)`: the page's clock goes on in ms, with the sound).
+    hide(on, ready = ignore) {
       hidden = on;
-      if (!node || muted) return;
-      if (on && resumeTimer) {  // hidden again before it ran: it stays suspended
-        clearTimeout(resumeTimer);
-        resumeTimer = 0;
-      } else if (on && phase === 'running' && !heldForHide) {
-        heldForHide = true;
-        const from = context.currentTime;
-        context.suspend().then(() => {
-          if (heldForHide && context.currentTime > from) playedOn((context.currentTime - from) * 1000);
-        }, ignore);
-      } else if (!on && heldForHide) {
-        resumeTimer = setTimeout(resumeShown, 100);  // a program with nothing to sound hands nothing
-      }
+      if (on) {
+        if (going) {  // hidden again before the sound went on: it stays held
+          if (going.released && heldFrame !== null) {
+            heldFrame += Math.round(((now() - heldClock) * rate) / 1000);
+            heldClock = now();
+          }
+          going = null;
+          if (context) context.suspend().catch(ignore);
+        } else if (node && !muted && phase === 'running' && !heldForHide) hold();
+      } else if (node && !muted && heldForHide) show(ready);
+      else ready(0);
     },
     // The audio frame the worklet plays next, in the program's count, or -1 while no sound is
     // heard (none yet, muted, unavailable, or a context the browser holds).
     frame() {
       if (!node || muted) return -1;
       if (phase === 'resting' || phase === 'waking') return restingFrame();
-      if (context.state !== 'running' && !heldForHide) return -1;
+      if (heldForHide && heldFrame === null) return contextFrame();
+      // Held, and until the sound goes on, the frame where it stopped, standing still with the
+      // page's clock; less a quantum, which the program leaves to the worklet, so that its
+      // samples go on from there.
+      if (heldForHide || performance.now() < goneAt) return heldFrame - quantum;
+      if (context.state !== 'running') return -1;
       return contextFrame();
     },
-    play(samples, start, sounding) {
+    play(samples, start, goesOn) {
       if (!node || muted) return;
-      let audible = sounding;
+      let audible = goesOn;
       for (let i = 0; !audible && i < samples.length; ++i) audible = samples[i] !== 0;
       if (audible) lastSound = now();
       soundEnd = start + samples.length;
+      sounding = goesOn;
       if (phase === 'resting' || phase === 'waking') {
-        if (held.length < heldLimit) held.push({ start, samples, sounding });
+        if (held.length < heldLimit) held.push({ start, samples, sounding: goesOn });
         if (phase === 'resting') wakeUp();
         return;
       }
-      post(start, samples, sounding);
-      if (resumeTimer) queueMicrotask(resumeShown);  // after the rest of this feed's blocks
+      post(start, samples, goesOn);
       armRest();
     },
     // 'on', 'muted' or 'unavailable'.

@@ -33,10 +33,15 @@
   const flashingNote = document.getElementById('flashing-note');
 
   // The page's clock stands still while the page is hidden, so machine time, which follows it,
-  // holds as a stopped program's does, and goes on where it was when the page is shown.
-  let hiddenSince = document.hidden ? performance.now() : null;
+  // holds as a stopped program's does, and goes on where it was when the page is shown, with
+  // the sound (kalbosh-audio.js).
+  let pageHidden = document.hidden;
+  let hiddenSince = pageHidden ? performance.now() : null;
   let hiddenFor = 0;
-  function now() { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; }
+  let stillUntil = 0;  // shown: the clock stands still until then
+  function now() {
+    return (hiddenSince === null ? Math.max(performance.now(), stillUntil) : hiddenSince) - hiddenFor;
+  }
 
   // The player's choices, kept by the browser where it allows site data. Where it refuses them
   // (reading localStorage throws with cookies blocked, in some embedded frames) or cannot keep
@@ -72,11 +77,13 @@
     }
   }
 
-  // The audio went on this long after the page was hidden: so does the clock (kalbosh-audio.js).
+  // The sound went on this long after the page was hidden, or stopped before: so does the clock.
+  // A held sound asks for its next samples while the clock stands still: the program sleeps
+  // in its feeding then, for which an early wake is only one more feed.
   const sound = KalboshAudio(now, (ms) => {
-    if (hiddenSince !== null) hiddenSince = Math.min(performance.now(), hiddenSince + ms);
+    if (hiddenSince !== null) hiddenSince = Math.min(Math.max(performance.now(), stillUntil), hiddenSince + ms);
     else hiddenFor -= ms;
-  });
+  }, () => wake());
   function showSound() {
     const state = sound.status();
     muteButton.textContent = state === 'unavailable' ? 'Sound: unavailable' : state === 'muted' ? 'Sound: off' : 'Sound: on';
@@ -146,12 +153,13 @@
   function focusScreen() { screen.focus({ preventScroll: true }); }
 
   // The program's sleep: until a time on the page's clock, or a key. While the page is hidden
-  // it lasts until the page is shown and that time has come.
+  // it lasts until the page's clock goes on again and that time has come.
   let sleeper = null, sleepTimer = 0;
   function armSleep() {
     clearTimeout(sleepTimer);
     if (!sleeper || hiddenSince !== null) return;
-    sleepTimer = setTimeout(() => { if (hiddenSince === null) wake(); }, Math.max(0, sleeper.untilMs - now()));
+    const still = Math.max(0, stillUntil - performance.now());
+    sleepTimer = setTimeout(() => { if (hiddenSince === null) wake(); }, still + Math.max(0, sleeper.untilMs - now()));
   }
   function wake() {
     const s = sleeper;
@@ -159,16 +167,22 @@
     clearTimeout(sleepTimer);
     if (s) s.resolve();
   }
+  // Shown: the clock goes on `ms` from now.
+  function goOn(ms) {
+    if (pageHidden || hiddenSince === null) return;
+    const t = performance.now();
+    hiddenFor += t + ms - hiddenSince;
+    hiddenSince = null;
+    stillUntil = t + ms;
+    armSleep();
+  }
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden && hiddenSince === null) {
-      hiddenSince = performance.now();
+    if (document.hidden === pageHidden) return;
+    pageHidden = document.hidden;
+    if (pageHidden) {
+      if (hiddenSince === null) hiddenSince = Math.max(performance.now(), stillUntil);
       sound.hide(true);
-    } else if (!document.hidden && hiddenSince !== null) {
-      hiddenFor += performance.now() - hiddenSince;
-      hiddenSince = null;
-      sound.hide(false);
-      armSleep();
-    }
+    } else sound.hide(false, goOn);
   });
 
   // Keys wait here, oldest first, until the program takes them: never after the program has

@@ -3,11 +3,25 @@
 // its Module, before the program starts: the first tone on a given sample phase (&firsttone=CYCLES
 // in the address, to compare the sound with a stream rendered from machine time 0), the samples
 // the worklet plays, its underruns and the samples it got after their time, the samples handed to
-// it, the state of the sound, and the page's clock. The worklet's part is served by the tests'
-// server beside the site, at test-hooks/.
+// it, the state of the sound, the page's clock, and stalls of a set length in the page's work,
+// as a busy machine makes them. The worklet's part is served by the tests' server beside the
+// site, at test-hooks/.
 'use strict';
 
 (function () {
+  const stalls = { whenHidden: 0, afterResume: 0 };  // ms, once
+  function stall(name) {
+    const until = performance.now() + stalls[name];
+    stalls[name] = 0;
+    while (performance.now() < until);
+  }
+  // A browser that hides a page gives its work less of the processor: the page may hear that it
+  // is hidden only after the samples handed ahead have played. This listener comes before the
+  // page's own.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && stalls.whenHidden) stall('whenHidden');
+  });
+
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -32,6 +46,13 @@
     let reportWaiting = null;
     sound.setup.started = (node) => {
       speaker = node;
+      // A context that runs again may hold up the page's work a while after it is asked to.
+      const context = node.context, resume = context.resume;
+      context.resume = function () {
+        const resumed = resume.apply(context, arguments);
+        if (stalls.afterResume) stall('afterResume');
+        return resumed;
+      };
       node.port.onmessage = (e) => {
         if (e.data.type === 'report' && reportWaiting) {
           const r = reportWaiting;
@@ -69,6 +90,11 @@
       soundState: () => sound.describe(),
       soundStatus: () => sound.status(),
       pageClock: () => page.now(),
+      // The page's work stalls for `whenHidden` ms as the page is next hidden, or `afterResume`
+      // ms as the audio context is next asked to run again, and not again after.
+      stallOnce({ whenHidden = 0, afterResume = 0 }) {
+        Object.assign(stalls, { whenHidden, afterResume });
+      },
       keysWaiting: () => page.keysWaiting(),
     };
     let kalbosh;
