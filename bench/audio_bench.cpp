@@ -354,7 +354,6 @@ void printRecordedLatency(MonitorRecording& recording, Nanoseconds start, Cycles
 // a half of the guess field; the latency is the output's own figure, and where the sink's
 // monitor is recorded, the moments the row's five tones began in the recording against the
 // moments they were due.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 void measurePath(const SoundPath& path, const std::filesystem::path& dir) {
   std::ofstream(dir / "asound.conf") << path.alsaConfig;
   setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);

@@ -191,7 +191,6 @@ TEST_F(WinCelebration, KeyDuringTheFlashEndsAtTheFirstPollWithoutPrompt) {
   EXPECT_EQ(m->console.pollKey(), "");
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 TEST_F(WinCelebration, FlashesTheRowThroughSevenBackgroundsAndEndsGreen) {
   // Without win1.bsv the celebration stops at the first frame and the flash's last state stays.
   struct Case {

@@ -60,7 +60,6 @@ void noteImport(const std::vector<std::string>& words, ElfFacts& facts) {
 
 }  // namespace
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 ElfFacts readElfFacts(const std::filesystem::path& given) {
   const std::filesystem::path program = std::filesystem::absolute(given);
   ElfFacts facts;

@@ -57,7 +57,6 @@ std::size_t takeColours(const std::u32string& all, std::size_t at, PaneColours& 
 
 }  // namespace
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 PaneGrid parseCapture(const std::string& text) {
   PaneGrid grid(1);
   PaneColours colours;

@@ -86,7 +86,6 @@ TEST_F(TitleIcons, TheLargestIsTheSquareInBlocks) {
   EXPECT_NE(square(64, 64), square(0, 0));
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): to be split into steps
 TEST_F(TitleIcons, EverySmallerSizeHoldsOnlyColoursOfThePixelsUnderIt) {
   // The desktop's hicolor sizes and the site's: reductions by means, so each pixel lies between
   // the least and the most of the square's pixels it covers, channel by channel.
