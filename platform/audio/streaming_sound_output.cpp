@@ -1,5 +1,8 @@
 #include "platform/audio/streaming_sound_output.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +26,18 @@ namespace {
 constexpr Nanoseconds kArrivalSlackNs = 8000000;
 
 constexpr Nanoseconds kNoDeadline = INT64_MAX;
+
+// The device's buffer rides out what a busy machine holds up a thread of ordinary priority; where
+// the system allows it (a real-time limit, or privilege) the thread is also woken ahead of
+// ordinary work, as sound servers' own threads are, and so are the sound library's threads it
+// starts as it opens the device, which take its scheduling. Elsewhere it stays as it was.
+void askForPromptWakeUps() {
+  sched_param param{};
+  param.sched_priority = std::min(sched_get_priority_max(SCHED_RR), 10);
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  param.sched_priority = 1;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
 // After this much silence the device is stopped and the thread sleeps until the next change: long
 // enough that the rests of a tune keep the device running, short enough that a waiting screen
 // costs no wake-ups.
@@ -114,6 +129,7 @@ void StreamingSoundOutput::start(SinkOpener open, Nanoseconds openDeadline) {
   shared_ = std::make_shared<Shared>();
   shared_->deadline = openDeadline;
   thread_ = std::thread([shared = shared_, open = std::move(open)] {
+    askForPromptWakeUps();
     std::string error;
     std::unique_ptr<PcmSink> sink = open(error);
     bool inTime = false;
