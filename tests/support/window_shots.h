@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/held_clock_game.h"
 #include "tests/support/x_display.h"
 
 namespace kalbosh::testing {
 
-// The time of day that the held-clock window and the headless runner's scripts are held at.
-inline constexpr const char* kHeldClock = "12:00:00.50";
-
-// The headless runner's PNG files for a script (after `clock kHeldClock`), named in the script.
+// The headless runner's PNG files for a script (after `clock kHeldClock`, the time the
+// held-clock window holds too), named in the script.
 void headlessPngs(const std::filesystem::path& dir, const std::string& script);
 
 // A PNG file enlarged by `factor` with nearest neighbour.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/audio_signal_analysis.h"
+#include "tests/support/held_clock_game.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_display.h"
@@ -21,9 +22,9 @@ namespace kalbosh {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kHeldClock;
 using testing::Sounding;
 
-constexpr const char* kHeldClock = "12:00:00.50";
 // What SDL's libraries leave at the exit, for the sanitizer builds.
 constexpr const char* kLeaks = "suppressions=" KALBOSH_SDL_LEAKS ":print_suppressions=0";
 // Within a few milliseconds: the recording's samples come from the same synthesiser, and only
