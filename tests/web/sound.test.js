@@ -216,3 +216,26 @@ for (const [name, stalls] of [
     await page.close();
   });
 }
+
+// Muted while hidden, shown, and the sound turned on again: the next row is heard.
+test('a page muted while it is hidden sounds again when it is shown and the sound is turned on', async () => {
+  const page = await env.browser.newPage();
+  const errors = await openForSound(page, 0);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('crane');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  await page.$eval('#mute', (b) => b.click());
+  assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: off');
+  await page.bringToFront();
+  await other.close();
+  await page.click('#mute');
+  const before = (await page.evaluate(() => window.kalbosh.soundReport())).captured.length;
+  await page.keyboard.type('slate');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => window.kalbosh.soundReport().then((r) => r.captured.length > n + 24000), { polling: 100, timeout: 15000 }, before);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
