@@ -43,8 +43,10 @@ class XServer {
       dup2(null, 2);
       const std::string fd = std::to_string(fds[1]),
                         screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      // -noreset: a server resets as its last client leaves, and a program that connects during the
+      // reset is refused; the tests' own probes (xdotool looking for the window) come and go.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
