@@ -2,6 +2,9 @@
 // the machine needs the library's development files, and a machine without it still plays
 // (silently).
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <memory>
@@ -64,12 +67,20 @@ class AlsaSink : public PcmSink {
       : lib_(std::move(lib)), pcm_(pcm), buffer_(buffer), block_(block) {}
   ~AlsaSink() override { finish(); }
 
+  // The device is written without blocking, and the thread sleeps for the time the rest needs to
+  // find room: the library's own wait spins on ALSA's PulseAudio plugin with the blocks and buffer
+  // asked for (the wait wakes at once while the plugin's room is below a period), a core's worth of
+  // CPU whenever a write must wait, and one the real-time thread holds from everything else.
   bool write(const std::int16_t* samples, std::size_t count) override {
     while (pcm_ && count > 0) {
       const snd_pcm_sframes_t written = lib_->pcmWritei(pcm_, samples, count);
+      if (written == -EAGAIN || written == 0) {
+        waitForRoom(count);
+        continue;
+      }
       if (written < 0) {
         if (written == -EPIPE) ++underruns_;
-        if (written == -EAGAIN || written == -EINTR) continue;
+        if (written == -EINTR) continue;
         if (lib_->pcmRecover(pcm_, static_cast<int>(written), 1) < 0) return false;
         continue;
       }
@@ -90,18 +101,32 @@ class AlsaSink : public PcmSink {
     if (!pcm_) return;
     // Drained rather than left to run dry, which would count as an underrun; prepared, it
     // starts again when the next writes fill its buffer.
-    lib_->pcmDrain(pcm_);
+    drain();
     lib_->pcmPrepare(pcm_);
   }
   void finish() override {
     if (!pcm_) return;
-    lib_->pcmDrain(pcm_);
+    drain();
     lib_->pcmClose(pcm_);
     pcm_ = nullptr;
   }
   std::string description() const override { return "ALSA (default device)"; }
 
  private:
+  // Sleeps for the time `frames` take to play, at most a block's: by then there is room for them,
+  // or for part of them, in a device that plays.
+  void waitForRoom(std::size_t frames) const {
+    const std::size_t wait = std::clamp<std::size_t>(std::min(frames, block_), 48, 48000 / 50);
+    const timespec pause{0, static_cast<long>(wait * 1'000'000'000 / 48000)};
+    nanosleep(&pause, nullptr);
+  }
+  // A drain waits for the device to play out only when the device blocks.
+  void drain() {
+    lib_->pcmNonblock(pcm_, 0);
+    lib_->pcmDrain(pcm_);
+    lib_->pcmNonblock(pcm_, 1);
+  }
+
   std::unique_ptr<AlsaLibrary> lib_;
   snd_pcm_t* pcm_;
   std::size_t buffer_, block_;
@@ -116,15 +141,14 @@ std::unique_ptr<PcmSink> openAlsaSink(std::string& error) {
   lib->setErrorHandler(&quietErrors);
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking, so that a device held by another program fails at once instead of
-  // holding up the start; writes block afterwards, which paces the feeding thread.
+  // holding up the start; it stays so, and write() waits for room itself.
   int rc = lib->pcmOpen(&pcm, "default", kStreamPlayback, kOpenNonBlock);
   if (rc < 0) {
     error = std::string("ALSA: ") + lib->strerror(rc);
     return nullptr;
   }
   snd_pcm_uframes_t buffer = 0, block = 0;
-  if ((rc = lib->pcmNonblock(pcm, 0)) < 0 ||
-      (rc = lib->pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, 48000, 1,
+  if ((rc = lib->pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, 48000, 1,
                               kDeviceLatencyMicroseconds)) < 0 ||
       (rc = lib->pcmGetParams(pcm, &buffer, &block)) < 0) {
     error = std::string("ALSA: ") + lib->strerror(rc);
