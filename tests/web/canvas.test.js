@@ -63,16 +63,20 @@ for (const [name, steps, lookCount] of states) {
     await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
     const looks = headlessLooks(script);
     assert.strictEqual(looks.length, lookCount);
+    // Every frame the canvas holds is one of the PNGs, and each of them is shown in turn (both
+    // blink phases). The canvas is read until it has shown them all: the phase the page's state
+    // names is painted a moment after it changes, so a read beside the state can find the other.
     const matched = new Set();
-    for (const phase of lookCount === 2 ? [true, false] : [null]) {
-      if (phase !== null)
-        await page.waitForFunction((p) => window.kalbosh.state().blinkVisible === p, { polling: 20, timeout: 10000 }, phase);
+    const deadline = Date.now() + 10000;
+    for (;;) {
       const shown = Buffer.from((await canvasNow(page)).rgb, 'base64');
       const index = looks.findIndex((look) => look.equals(shown));
       assert.ok(index >= 0, `the canvas matches no PNG: ${differences(shown, looks[0])}`);
       matched.add(index);
+      if (matched.size === lookCount) break;
+      assert.ok(Date.now() < deadline, `the canvas showed ${matched.size} of the ${lookCount} looks`);
+      await new Promise((r) => setTimeout(r, 20));
     }
-    assert.strictEqual(matched.size, lookCount);
     await page.close();
   });
 }
