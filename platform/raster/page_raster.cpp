@@ -24,7 +24,7 @@ void drawCell(const ScreenView& view, std::uint8_t* rgba, int index, CellLook lo
   std::uint8_t pixels[2][4];
   putPixel(pixels[0], bg);
   putPixel(pixels[1], fg);
-  const GlyphRows& glyph = kVgaFont[look.code];
+  const GlyphRows& glyph = vgaGlyph(look.code);
   std::uint8_t* line = rgba + static_cast<std::size_t>(row) * kGlyphHeight * kRasterStride +
                        static_cast<std::size_t>(column) * kGlyphWidth * 4;
   for (int y = 0; y < kGlyphHeight; ++y, line += kRasterStride) {

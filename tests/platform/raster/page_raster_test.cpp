@@ -61,7 +61,7 @@ TEST(EgaColour, ChannelsFromTheColourBits) {
 TEST(PageRaster, TheBlankCodesAreTheGlyphsWithoutAPixel) {
   for (int code = 0; code < 256; ++code) {
     bool empty = true;
-    for (std::uint16_t row : kVgaFont[static_cast<std::size_t>(code)]) empty = empty && row == 0;
+    for (std::uint16_t row : vgaGlyph(static_cast<std::uint8_t>(code))) empty = empty && row == 0;
     EXPECT_EQ(isBlankCode(static_cast<std::uint8_t>(code)), empty) << "code " << code;
   }
 }
