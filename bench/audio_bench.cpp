@@ -270,8 +270,14 @@ SessionMoments momentsOf(Cycles titleEnd, const SpeakerTimeline& timeline) {
 // quiet end and in the guess field, and the process's CPU time when the sound began.
 struct SessionCounts {
   long warmUpWakeups = 0, titleWakeups = 0, fieldWakeups = 0;
+  std::vector<long> openingWakeups;  // in each half second of the title's first three
   double cpuBefore = 0;
 };
+
+// The title's first seconds, where the warm-up and a sound server's first start fall, counted
+// half a second at a time.
+constexpr Cycles kOpeningStep = kPitHz / 2;
+constexpr int kOpeningSteps = 6;
 
 // Hands the output the tone changes due before the frame that begins at `frame` ends.
 void sendDueTones(SoundOutput& out, const SpeakerTimeline& timeline, std::size_t& next, Cycles frame) {
@@ -291,11 +297,18 @@ SessionCounts playSession(SoundOutput& out, const SpeakerTimeline& timeline, con
   };
   SessionCounts counts;
   std::size_t next = 0;
-  long switchesAt = soundThreadSwitches();
+  long switchesAt = soundThreadSwitches(), openingAt = switchesAt;
   for (Cycles frame = 0; frame < at.end; frame += kFrameCycles) {
     sleepUntilNs(start + cyclesToNs(std::int64_t(frame)));
     out.syncClock(frame, monotonicNs());
     sendDueTones(out, timeline, next, frame);
+    const Cycles step = (counts.openingWakeups.size() + 1) * kOpeningStep;
+    if (at.titleEnd >= kOpeningSteps * kOpeningStep && counts.openingWakeups.size() < kOpeningSteps &&
+        reaches(frame, step)) {
+      const long switches = soundThreadSwitches();
+      counts.openingWakeups.push_back(switches - openingAt);
+      openingAt = switches;
+    }
     if (reaches(frame, at.quietFrom)) {
       counts.warmUpWakeups = soundThreadSwitches() - switchesAt;
       switchesAt += counts.warmUpWakeups;
@@ -321,6 +334,16 @@ void printSessionFigures(const SessionCounts& counts, const SessionMoments& at, 
         " guess field after the sound\n",
         counts.warmUpWakeups, double(at.quietFrom) / kPitHz, double(counts.titleWakeups) / measured,
         double(counts.fieldWakeups) / 1.5);
+  if (!counts.openingWakeups.empty()) {
+    long sum = 0;
+    std::printf("  sound threads' wake-ups in each half second of the title's first %.0f s:",
+                double(kOpeningSteps * kOpeningStep) / kPitHz);
+    for (const long n : counts.openingWakeups) {
+      std::printf(" %ld", n);
+      sum += n;
+    }
+    std::printf(" (%.1f a second)\n", double(sum) / (double(kOpeningSteps * kOpeningStep) / kPitHz));
+  }
   std::printf(
       "  latency, the output's own figure: mean %.1f ms, max %.1f ms; underruns %ld; clock jumps %ld;"
       " events dropped %ld; the whole process %.2f %% of one core while playing\n",

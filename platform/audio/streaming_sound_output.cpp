@@ -42,11 +42,14 @@ void askForPromptWakeUps() {
 // enough that the rests of a tune keep the device running, short enough that a waiting screen
 // costs no wake-ups.
 constexpr std::int64_t kPauseAfterFrames = std::int64_t(kSampleRate);
-// Before anything has sounded the device is paused sooner: after a warm-up of half a second of
-// silence from its open, which takes a sound server's slow first start in silence (a fresh
-// PulseAudio stream may hold its first writes for a second or two) and lets the clock learn the
-// device, so that a first tone soon after the open sounds as every later one does.
-constexpr std::int64_t kWarmUpFrames = std::int64_t(kSampleRate) / 2;
+// Before anything has sounded the device is paused sooner: after a warm-up of half a second from
+// its start, in which a device that plays at once is fed silence and the clock learns it, so that
+// a first tone soon after the open sounds as every later one does. It is reckoned by the clock,
+// not by the samples written: a fresh PulseAudio stream may take nothing for a second or two (the
+// server's first start), and half a second more of silence fed once it took something kept the
+// thread waking hundreds of times. A device that takes nothing for longer is paused as soon as
+// its write returns, the server started, and the thread sleeps.
+constexpr Nanoseconds kWarmUpNs = 500'000'000;
 // The game syncs at every frame it paces; syncs alone wake a sleeping thread only when this many
 // wait, so that the queue never fills.
 constexpr std::size_t kSyncsBeforeWake = 4096;
@@ -305,6 +308,7 @@ class StreamingSoundOutput::Shared::Stream {
   std::int64_t written_ = 0;
   std::int64_t quietFrames_ = 0;  // rendered since something last sounded
   std::int64_t framesAtEnd_ = 0;  // rendered since the output was asked to stop
+  Nanoseconds startedNs_ = 0;     // when the device last started afresh
   bool closing_ = false;
   bool sounded_ = false;  // something has sounded since the open
 };
@@ -389,7 +393,8 @@ bool StreamingSoundOutput::Shared::Stream::playedOut() const {
 }
 
 bool StreamingSoundOutput::Shared::Stream::silentLongEnough() const {
-  return pending_.empty() && synth_.quiet() && quietFrames_ >= (sounded_ ? kPauseAfterFrames : kWarmUpFrames);
+  if (!pending_.empty() || !synth_.quiet()) return false;
+  return sounded_ ? quietFrames_ >= kPauseAfterFrames : monotonicNs() - startedNs_ >= kWarmUpNs;
 }
 
 // Sleeps until a change comes: true, or the output closes first: false.
@@ -405,7 +410,8 @@ bool StreamingSoundOutput::Shared::Stream::restUntilAChange() {
 // so that the first blocks of sound meet the same delay as all later ones; what the clock knew
 // of its position is stale.
 bool StreamingSoundOutput::Shared::Stream::startAfresh() {
-  clock_.restarted(monotonicNs(), written_);
+  startedNs_ = monotonicNs();
+  clock_.restarted(startedNs_, written_);
   if (!sink_.write(silence_.data(), silence_.size())) return false;
   written_ += buffer_;
   quietFrames_ = 0;

@@ -180,6 +180,75 @@ TEST(StreamingOutputRest, BeforeTheFirstToneTheDeviceIsPausedAndNotWritten) {
                       std::chrono::milliseconds(1)));
 }
 
+// A device that takes nothing at first, as a sound server whose first start is slow: its first
+// write waits until the test lets it go. It counts what it took, and what it had taken when it
+// was paused.
+class LateStartingSink : public TestSink {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, started = false;
+    long taken = 0, takenAtPause = -1;
+  };
+  explicit LateStartingSink(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  bool write(const std::int16_t*, std::size_t count) override {
+    std::unique_lock lock(shared_->mutex);
+    shared_->holding = true;
+    shared_->changed.notify_all();
+    shared_->changed.wait(lock, [&] { return shared_->started; });
+    shared_->taken += long(count);
+    return true;
+  }
+  void pause() override {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->takenAtPause < 0) shared_->takenAtPause = shared_->taken;
+  }
+  std::string description() const override { return "late starting test device"; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+// The title waits while the device takes nothing for longer than the warm-up: once it takes its
+// first buffer the warm-up is over, and the device is paused and the thread sleeps, rather than
+// fed half a second more of silence (a thread that woke hundreds of times after a sound server's
+// slow start). A tone then starts it again.
+TEST(StreamingOutputRest, ADeviceThatTakesNothingAtFirstIsPausedOnceItTakes) {
+  auto shared = std::make_shared<LateStartingSink::Shared>();
+  StreamingSoundOutput out(std::make_unique<LateStartingSink>(shared));
+  out.syncClock(0, monotonicNs());
+  {
+    std::unique_lock lock(shared->mutex);
+    ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(20), [&] { return shared->holding; }));
+  }
+  // Longer than the warm-up, however the machine runs: it began before the first write.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->started = true;
+  }
+  shared->changed.notify_all();
+  ASSERT_TRUE(waitFor([&] { return out.stats().sleeps >= 1; }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(1)));
+  long takenAtPause = 0;
+  {
+    const std::lock_guard lock(shared->mutex);
+    takenAtPause = shared->takenAtPause;
+  }
+  EXPECT_EQ(out.stats().pauses, 1);
+  EXPECT_GE(takenAtPause, 960) << "paused before its first buffer";
+  EXPECT_LT(takenAtPause, long(kSampleRate) / 4) << "fed silence after the warm-up was over";
+  out.syncClock(kFrameCycles, monotonicNs());
+  out.toneStarted(kFrameCycles, divisorOf(800), 10);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const std::lock_guard lock(shared->mutex);
+        return shared->taken > takenAtPause;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(1)));
+}
+
 // Holds the thread inside one write, after it has taken the changes then waiting, until let go.
 class HoldingSink : public TestSink {
  public:
