@@ -14,6 +14,7 @@
 #include "console/console_error.h"
 #include "console/text_console.h"
 #include "hosts/window/sdl_sound.h"
+#include "hosts/window/window_endings.h"
 #include "hosts/window/window_screen.h"
 #include "hosts/window/window_session.h"
 #include "platform/command_line/command_line.h"
@@ -152,6 +153,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<kalbosh::SoundOutput> sound;
   try {
     kalbosh::WindowScreen screen(choices.screen);
+    kalbosh::quitOnHangup();
+    // The X server gone: the record written as for a closed window, and a line that says why.
+    kalbosh::whenTheDisplayGoes([&record, &style] {
+      std::fputs("kalbosh-window: the display went away\n", stderr);
+      endSitting(record, style);
+    });
     sound = kalbosh::openWindowSound(choices.sound);
     // Sound follows the picture: the output hears of every pacing of machine time.
     kalbosh::WindowSession session(

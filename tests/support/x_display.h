@@ -59,13 +59,17 @@ class XServer {
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
   }
-  ~XServer() {
+  ~XServer() { stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Ends the server, as a session's end does to its clients.
+  void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
 
   // ":N", empty when the server did not start.
   const std::string& display() const { return display_; }

@@ -1,12 +1,15 @@
 // kalbosh-window's record under an X server of the test's own: a friend's challenge played and
 // won shows the figures in the window's title and, at the end, the record on standard output; a
-// window closed after a scored row counts the game as lost.
+// sitting ended after a scored row (the window closed, a hangup, the X server gone) counts the
+// game as lost.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,8 +83,31 @@ TEST_F(WindowRecord, AWonChallengeShowsInTheTitleAndOnStandardOutput) {
   EXPECT_NE(record().find("last-game won challenge " + kShirtCode), std::string::npos) << record();
 }
 
+// However the sitting is ended from outside after a scored row, the game counts as lost.
+struct Ending {
+  const char* name;
+  int status;        // the program's exit status
+  const char* line;  // what it says on standard error, or nothing
+  void (*end)(XServer& x, const std::string& window, const Started& program);
+};
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+const Ending kEndings[] = {
+    {"TheWindowClosed", 0, "",
+     [](XServer& x, const std::string& window, const Started&) {
+       ASSERT_EQ(x.run(std::string("python3 ") + KALBOSH_CLOSE_WINDOW + " " + window).status, 0);
+     }},
+    // The terminal it was started from closed.
+    {"AHangup", 0, "",
+     [](XServer&, const std::string&, const Started& program) { kill(program.pid(), SIGHUP); }},
+    // The X server gone under it: the session ended, the server killed.
+    {"TheDisplayGone", 1, "kalbosh-window: the display went away\n",
+     [](XServer& x, const std::string&, const Started&) { x.stop(); }},
+};
+
+class WindowLeft : public WindowRecord, public ::testing::WithParamInterface<Ending> {};
+
 // The board after the challenge's first guess as the headless runner draws it: the row scored.
-TEST_F(WindowRecord, AWindowClosedAfterAScoredRowCountsTheGameAsLost) {
+TEST_P(WindowLeft, AfterAScoredRowCountsTheGameAsLost) {
   std::ofstream(dir_ / "row.script") << "challenge " << kShirtCode
                                      << "\nkey Enter\nidle\ntype sheet\nkey Enter\n"
                                      << "idle\npng " << (dir_ / "row.png").string() << "\n";
@@ -119,12 +145,17 @@ TEST_F(WindowRecord, AWindowClosedAfterAScoredRowCountsTheGameAsLost) {
       },
       kWindowPatience, std::chrono::milliseconds(100));
   ASSERT_TRUE(scored) << "the row was not scored";
-  ASSERT_EQ(x.run(std::string("python3 ") + KALBOSH_CLOSE_WINDOW + " " + window).status, 0);
+  GetParam().end(x, window, program);
   const std::optional<int> status = program.status();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << errors();
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == GetParam().status) << errors();
+  EXPECT_EQ(errors(), GetParam().line);
   EXPECT_NE(record().find("played 1\nwon 0\ncurrent-streak 0\n"), std::string::npos) << record();
   EXPECT_NE(record().find("challenges 1\n"), std::string::npos) << record();
+  EXPECT_EQ(testing::readFile(dir_ / "out.txt").rfind("Your record: 1 game played, 0% won", 0), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, WindowLeft, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<Ending>& ending) { return ending.param.name; });
 
 }  // namespace
 }  // namespace kalbosh
