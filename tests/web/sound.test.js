@@ -43,22 +43,15 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
   const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
   const expected = headlessSound(script);
   assert.ok(expected.samples.length > 48000, 'the scored row sounds');
-
-  const page = await env.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e));
-  await openForTests(page, `${env.site.url}?clock=${clock}&firsttone=${expected.firstToneAt}`);
-  await page.click('#screen');  // a gesture that is no key: the sound starts
-  await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('crane');
-  await page.keyboard.press('Enter');
-  await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
-  const played = await playedSamples(page, expected.samples.length);
-  let first = played.findIndex((s, i) => s !== expected.samples[i]);
-  assert.strictEqual(first, -1, first < 0 ? '' : `sample ${first} of the sound: ${played[first]}, not ${expected.samples[first]}`);
-  assert.deepStrictEqual(errors, []);
-  await page.close();
+  await playJudged(expected.firstToneAt, async (page) => {
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('crane');
+    await page.keyboard.press('Enter');
+    await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
+    const played = await playedSamples(page, expected.samples.length);
+    let first = played.findIndex((s, i) => s !== expected.samples[i]);
+    assert.strictEqual(first, -1, first < 0 ? '' : `sample ${first} of the sound: ${played[first]}, not ${expected.samples[first]}`);
+  });
 });
 
 test('while the mute button is off the program hands no sound to the worklet', async () => {
@@ -129,10 +122,54 @@ async function openForSound(page, firstToneAt) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   await openForTests(page, `${env.site.url}?clock=${clock}&firsttone=${firstToneAt}`);
-  await page.click('#screen');
+  await page.click('#screen');  // a gesture that is no key: the sound starts
   await page.waitForFunction(() => window.kalbosh.captureSound(), { polling: 50, timeout: 10000 });
   return errors;
 }
+
+// A loaded machine may keep the page's work from the processor for longer than its sound is
+// handed ahead (80 ms), and the sound then runs out whatever the page does. So a play in which
+// the page's timers waited more than 50 ms while it was shown may be played again, up to three
+// times in all; any other play that fails fails the test, telling what the sound did when.
+// `play(page)` plays on a page opened for sound; pages it opens beside it are closed after it.
+async function playJudged(firstToneAt, play) {
+  for (let round = 1; ; ++round) {
+    const before = new Set(await env.browser.pages());
+    const page = await env.browser.newPage();
+    const errors = await openForSound(page, firstToneAt);
+    await page.evaluate(() => window.kalbosh.longestWait());
+    let failure = null;
+    try {
+      await play(page);
+      assert.deepStrictEqual(errors, []);
+    } catch (e) {
+      failure = e;
+    }
+    const told = failure && await page.evaluate(() => ({ waited: window.kalbosh.longestWait(), state: window.kalbosh.soundState(),
+                                                          events: window.kalbosh.soundEvents() })).catch(() => null);
+    for (const p of await env.browser.pages()) if (!before.has(p)) await p.close();
+    if (!failure) return;
+    if (told && told.waited > 50 && round < 3) console.log(`play ${round} failed, and may be played again: the page's timers waited up to ${Math.round(told.waited)} ms. ${failure.message}`);
+    if (!told || told.waited <= 50 || round === 3) {
+      if (told) failure.message += `\nin play ${round}, its timers waited up to ${Math.round(told.waited)} ms; the sound: ${JSON.stringify(told.state)}\n${told.events.join('\n')}`;
+      throw failure;
+    }
+  }
+}
+
+// Scores a row and, while it sounds, brings another page to the front: the page's own is hidden.
+// Returns the other page.
+async function hideWhileARowSounds(page) {
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('crane');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
+  return other;
+}
+
 
 // Two scored rows with a rest of the audio between them: the second row's tones, which wake the
 // audio, are whole and keep their rhythm, sample for sample.
@@ -142,91 +179,96 @@ test('the audio rests after a second of silence and wakes whole for the next sco
   const want = soundsApart(expected.samples);
   assert.strictEqual(want.length, 2, 'the two rows sound apart');
 
-  const page = await env.browser.newPage();
-  const errors = await openForSound(page, expected.firstToneAt);
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('crane');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 10000 });
-  assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
-  await page.keyboard.type('slate');
-  await page.keyboard.press('Enter');
-  await waitForPage(page, runHeadless(rows + 'screen\nattrs\npalette\n'));
-  // The second row has sounded when the audio rests again.
-  await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
-  const report = await page.evaluate(() => window.kalbosh.soundReport());
-  const got = soundsApart(report.captured);
-  assert.strictEqual(got.length, 2, 'the two rows sound apart');
-  // The first row is on the sample phase of the headless run; the second starts at the time its
-  // key came, on another phase, so its tones are compared by their lengths.
-  assert.strictEqual(firstDifference(got[0], want[0]), '', 'row 1');
-  const [gotTones, wantTones] = [tonesOf(got[1]), tonesOf(want[1])];
-  assert.strictEqual(gotTones.length, wantTones.length, `row 2: ${gotTones} against ${wantTones}`);
-  gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `row 2: ${gotTones} against ${wantTones}`));
-  assert.strictEqual(report.underruns, 0);
-  assert.deepStrictEqual(errors, []);
-  await page.close();
+  await playJudged(expected.firstToneAt, async (page) => {
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('crane');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 10000 });
+    assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+    await page.keyboard.type('slate');
+    await page.keyboard.press('Enter');
+    await waitForPage(page, runHeadless(rows + 'screen\nattrs\npalette\n'));
+    // The second row has sounded when the audio rests again.
+    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
+    const report = await page.evaluate(() => window.kalbosh.soundReport());
+    const got = soundsApart(report.captured);
+    assert.strictEqual(got.length, 2, 'the two rows sound apart');
+    // The first row is on the sample phase of the headless run; the second starts at the time its
+    // key came, on another phase, so its tones are compared by their lengths.
+    assert.strictEqual(firstDifference(got[0], want[0]), '', 'row 1');
+    const [gotTones, wantTones] = [tonesOf(got[1]), tonesOf(want[1])];
+    assert.strictEqual(gotTones.length, wantTones.length, `row 2: ${gotTones} against ${wantTones}`);
+    gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `row 2: ${gotTones} against ${wantTones}`));
+    assert.strictEqual(report.underruns, 0);
+  });
 });
 
 // Hidden while a row sounds: the audio stops with the page's clock and goes on where it was. A
 // busy machine stalls the page's work as it is hidden (the browser gives a hidden page less of
 // the processor, so the samples handed ahead may play out before the page hears of it) and as
 // the audio runs again when it is shown: the stalls here last longer than the samples handed
-// ahead play, as they did on a loaded machine.
-for (const [name, stalls] of [
-  ['', {}],
-  [' after a stall as it is hidden', { whenHidden: 300 }],
-  [' after a stall as its audio runs again', { afterResume: 300 }],
+// ahead play, as they did on a loaded machine. A slow audio device may take over a second to
+// run again; the page's clock waits for it.
+for (const [name, stalls, resumeLate] of [
+  ['', {}, 0],
+  [' after a stall as it is hidden', { whenHidden: 300 }, 0],
+  [' after a stall as its audio runs again', { afterResume: 300 }, 0],
+  [' when its audio takes one and a half seconds to run again', {}, 1500],
 ]) {
   test(`a page hidden while a scored row sounds plays the row whole when it is shown again${name}`, async () => {
     const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
     const expected = headlessSound(script);
-    const page = await env.browser.newPage();
-    const errors = await openForSound(page, expected.firstToneAt);
-    await page.evaluate((s) => window.kalbosh.stallOnce(s), stalls);
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('crane');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
-    const other = await env.browser.newPage();
-    await other.bringToFront();
-    assert.strictEqual(await page.evaluate(() => document.visibilityState), 'hidden');
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
-    await page.bringToFront();
-    await other.close();
-    await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
-    const report = await page.evaluate(() => window.kalbosh.soundReport());
-    const got = soundsApart(report.captured);
-    assert.strictEqual(got.length, 1, 'the row sounds in one piece');
-    // Whole: every tone and rest of the row keeps its length, with no gap where the page was
-    // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
-    // page's first tone is not on its sample phase, so lengths are compared, not samples.
-    const want = soundsApart(expected.samples)[0];
-    const [gotTones, wantTones] = [tonesOf(got[0]), tonesOf(want)];
-    assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
-    gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
-    assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
-    // None came after its frame had played (the shown page's context ran on before the program
-    // had handed the rest of its lead: a tone came 512 samples short), nor over samples given;
-    // and the sound never ran out but where it was held, going on from the sample it stopped at.
-    assert.deepStrictEqual({ late: report.late, overlapped: report.overlapped, underruns: report.underruns },
-                           { late: 0, overlapped: 0, underruns: 0 });
-    assert.deepStrictEqual(errors, []);
-    await page.close();
+    await playJudged(expected.firstToneAt, async (page) => {
+      await page.evaluate((s) => window.kalbosh.stallOnce(s), stalls);
+      const other = await hideWhileARowSounds(page);
+      await page.evaluate((ms) => window.kalbosh.resumeLate(ms), resumeLate);
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
+      const report = await page.evaluate(() => window.kalbosh.soundReport());
+      const got = soundsApart(report.captured);
+      assert.strictEqual(got.length, 1, 'the row sounds in one piece');
+      // Whole: every tone and rest of the row keeps its length, with no gap where the page was
+      // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
+      // page's first tone is not on its sample phase, so lengths are compared, not samples.
+      const want = soundsApart(expected.samples)[0];
+      const [gotTones, wantTones] = [tonesOf(got[0]), tonesOf(want)];
+      assert.strictEqual(gotTones.length, wantTones.length, `${gotTones} against ${wantTones}`);
+      gotTones.forEach((length, i) => assert.ok(Math.abs(length - wantTones[i]) <= 2, `${gotTones} against ${wantTones}`));
+      assert.ok(Math.abs(got[0].length - want.length) <= 2, `${got[0].length} samples, not ${want.length}`);
+      // None came after its frame had played (the shown page's context ran on before the program
+      // had handed the rest of its lead: a tone came 512 samples short), nor over samples given;
+      // and the sound never ran out but where it was held, going on from the sample it stopped at.
+      assert.deepStrictEqual({ late: report.late, overlapped: report.overlapped, underruns: report.underruns },
+                             { late: 0, overlapped: 0, underruns: 0 });
+    });
   });
 }
+
+// Shown, and its audio never runs again (a device gone): the game goes on without sound.
+test('a page shown again whose audio does not run goes on with the game', async () => {
+  const page = await env.browser.newPage();
+  const errors = await openForSound(page, 0);
+  const other = await hideWhileARowSounds(page);
+  await page.evaluate(() => window.kalbosh.resumeLate(null));
+  await page.bringToFront();
+  await other.close();
+  await page.keyboard.type('slate');
+  await page.keyboard.press('Enter');
+  const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\ntype slate\nkey Enter\nidle\n`;
+  await waitForPage(page, runHeadless(script + 'screen\nattrs\npalette\n'));
+  assert.strictEqual((await page.evaluate(() => window.kalbosh.soundState())).context, 'suspended');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
 
 // Muted while hidden, shown, and the sound turned on again: the next row is heard.
 test('a page muted while it is hidden sounds again when it is shown and the sound is turned on', async () => {
   const page = await env.browser.newPage();
   const errors = await openForSound(page, 0);
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('crane');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.kalbosh.soundPosted() > 24000, { polling: 20, timeout: 10000 });
-  const other = await env.browser.newPage();
-  await other.bringToFront();
+  const other = await hideWhileARowSounds(page);
   await page.$eval('#mute', (b) => b.click());
   assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound: off');
   await page.bringToFront();

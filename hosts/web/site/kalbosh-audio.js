@@ -24,7 +24,10 @@ function KalboshAudio(now, playedOn, feedNow) {
   const restAfterMs = 1000;
   const heldLimit = 64;      // blocks kept while the context wakes
   const goOnAfterMs = 100;   // a shown page's sound goes on this long after the context runs again
-  const releaseAfterMs = 1000;  // a shown page's clock goes on by then whatever the context does
+  // A shown page's clock goes on by then whatever the context does. A context may take over a
+  // second to run again (a busy machine, a phone's audio waking), and the clock that went on
+  // without it would have the sound join where the clock had got to, a tone cut.
+  const releaseAfterMs = 3000;
   const quantum = 128;       // the frames a context renders at a time
   const Context = window.AudioContext || window.webkitAudioContext;
   // The worklet modules and the processor to make; the test hooks change them.
