@@ -72,10 +72,11 @@ class AlsaSink : public PcmSink {
   // asked for (the wait wakes at once while the plugin's room is below a period), a core's worth of
   // CPU whenever a write must wait, and one the real-time thread holds from everything else.
   bool write(const std::int16_t* samples, std::size_t count) override {
+    std::size_t waited = 0;  // frames' time slept since the device last took any
     while (pcm_ && count > 0) {
       const snd_pcm_sframes_t written = lib_->pcmWritei(pcm_, samples, count);
       if (written == -EAGAIN || written == 0) {
-        waitForRoom(count);
+        waited += waitForRoom(count, waited);
         continue;
       }
       if (written < 0) {
@@ -86,6 +87,7 @@ class AlsaSink : public PcmSink {
       }
       samples += written;
       count -= static_cast<std::size_t>(written);
+      waited = 0;
     }
     return pcm_ != nullptr;
   }
@@ -114,11 +116,17 @@ class AlsaSink : public PcmSink {
 
  private:
   // Sleeps for the time `frames` take to play, at most a block's: by then there is room for them,
-  // or for part of them, in a device that plays.
-  void waitForRoom(std::size_t frames) const {
-    const std::size_t wait = std::clamp<std::size_t>(std::min(frames, block_), 48, 48000 / 50);
+  // or for part of them, in a device that plays. One that has taken nothing for its whole buffer's
+  // time (`waited`) is not playing: a sound server not started yet (a fresh PulseAudio stream may
+  // take nothing for a second or two) or held up. The thread then sleeps half the buffer at a go,
+  // half the wake-ups meanwhile, and still finds room with half the buffer to play once the
+  // device starts. The frames slept.
+  std::size_t waitForRoom(std::size_t frames, std::size_t waited) const {
+    std::size_t wait = std::clamp<std::size_t>(std::min(frames, block_), 48, 48000 / 50);
+    if (waited >= buffer_) wait = std::max(wait, buffer_ / 2);
     const timespec pause{0, static_cast<long>(wait * 1'000'000'000 / 48000)};
     nanosleep(&pause, nullptr);
+    return wait;
   }
   // A drain waits for the device to play out only when the device blocks.
   void drain() {
