@@ -1,13 +1,14 @@
 #include "hosts/window/window_endings.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <signal.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <utility>
+
+#include "hosts/window/x11_desktop.h"
 
 namespace kalbosh {
 namespace {
@@ -30,17 +31,12 @@ void hangUp(int /*signal*/) { std::raise(SIGTERM); }
 void whenTheDisplayGoes(std::function<void()> last) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::string(driver) != "x11") return;
-  // Xlib is SDL's, already loaded: the handler is set in that library, and nothing more is
-  // linked in.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return;
   using IoErrorHandler = int (*)(void*);
   using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  if (const auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+  if (const auto set = reinterpret_cast<SetIoErrorHandler>(xlibFunction("XSetIOErrorHandler"))) {
     lastWords() = std::move(last);
     set(displayGone);
   }
-  dlclose(xlib);
 }
 
 void quitOnHangup() {

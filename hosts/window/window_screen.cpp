@@ -1,6 +1,9 @@
 #include "hosts/window/window_screen.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "hosts/window/x11_desktop.h"
 
 namespace kalbosh {
 namespace {
@@ -48,10 +51,10 @@ WindowSize firstSizeOnTheDesktop(PixelShape shape) {
 }
 
 // Hidden until the renderer is chosen: SDL makes the window anew for an OpenGL renderer, and a
-// window shown before that is gone under whoever found it (a window manager, a test).
-SDL_Window* hiddenWindow(const ScreenOptions& options, WindowSize size) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+// window shown before that is gone under whoever found it (a window manager, a test). Full
+// screen, when asked for, comes before it is shown.
+SDL_Window* hiddenWindow(WindowSize size) {
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   SDL_Window* window = SDL_CreateWindow("Kalbosh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (!window) throw WindowUnavailable(SDL_GetError());
@@ -91,9 +94,10 @@ WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRa
   const std::string where = chooseDesktopDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError() + where);
   windowed_ = firstSizeOnTheDesktop(options_.shape);
-  window_ = hiddenWindow(options_, windowed_);
+  window_ = hiddenWindow(windowed_);
   renderer_ = rendererFor(window_);
   page_ = pageTextureFor(renderer_);
+  if (options_.fullscreen) toggleFullscreen();
   SDL_ShowWindow(window_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -174,6 +178,10 @@ void WindowScreen::setTitle(const std::string& title) { SDL_SetWindowTitle(windo
 
 void WindowScreen::toggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Full screen is the window manager's to grant; where none runs (a bare X server) no one would,
+  // and SDL would draw a display-sized picture into the window as it was, offset.
+  if (covering_) return uncover();
+  if (!full && !windowManagerRuns(window_)) return cover();
   if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // SDL takes the window to be the display's size once it has asked for full screen. Where no
@@ -184,6 +192,24 @@ void WindowScreen::toggleFullscreen() {
   SDL_GetWindowSize(window_, &width, &height);
   if (full && (width != windowed_.width || height != windowed_.height))
     SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+  redraw();
+}
+
+void WindowScreen::cover() {
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+  SDL_GetWindowPosition(window_, &uncovered_.x, &uncovered_.y);
+  SDL_GetWindowSize(window_, &uncovered_.w, &uncovered_.h);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  covering_ = true;
+  redraw();  // and again once the X server reports the new size
+}
+
+void WindowScreen::uncover() {
+  SDL_SetWindowSize(window_, uncovered_.w, uncovered_.h);
+  SDL_SetWindowPosition(window_, uncovered_.x, uncovered_.y);
+  covering_ = false;
   redraw();
 }
 

@@ -43,6 +43,9 @@ class WindowScreen {
  private:
   void draw();
   SDL_Texture* targetFor(const PictureBox& box);
+  // Full screen where no window manager grants it: the window itself over the display, and back.
+  void cover();
+  void uncover();
 
   ScreenOptions options_;
   SDL_Window* window_ = nullptr;
@@ -51,6 +54,8 @@ class WindowScreen {
   SDL_Texture* target_ = nullptr;  // the raster enlarged by whole factors
   int targetWidth_ = 0, targetHeight_ = 0;
   WindowSize windowed_;  // the window's size out of full screen, in the desktop's units
+  bool covering_ = false;
+  SDL_Rect uncovered_{};  // where the window was before it covered the display
   std::vector<std::uint8_t> rgba_;
   PageRaster raster_;
   bool shown_ = false;  // a page has been drawn into the texture

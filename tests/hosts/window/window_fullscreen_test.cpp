@@ -44,7 +44,6 @@ struct Switch {
   const char* name;
   const char* keys;
 };
-void PrintTo(const Switch& key, std::ostream* out) { *out << key.name; }
 const Switch kSwitches[] = {{"F11", "key F11"}, {"AltEnter", "key alt+Return"}};
 
 class WindowFullscreen : public ::testing::Test {
@@ -89,15 +88,37 @@ class WindowFullscreen : public ::testing::Test {
   testing::TempDir dir_;
 };
 
+// Whether a window manager runs beside the X server.
+struct Desktop {
+  const char* name;
+  bool windowManager;
+};
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+const Desktop kDesktops[] = {{"WindowManager", true}, {"BareXServer", false}};
+struct SwitchOn {
+  Desktop desktop;
+  Switch key;
+};
+void PrintTo(const SwitchOn& on, std::ostream* out) { *out << on.key.name << " on " << on.desktop.name; }
+
+std::vector<SwitchOn> switchesOnDesktops() {
+  std::vector<SwitchOn> cases;
+  for (const Desktop& desktop : kDesktops)
+    for (const Switch& key : kSwitches) cases.push_back({desktop, key});
+  return cases;
+}
+
 // In full screen the window covers the screen with the picture in the monitor's proportions,
-// centred on black; the same key again gives back the window where and as large as it was.
-class FullscreenSwitch : public WindowFullscreen, public ::testing::WithParamInterface<Switch> {};
+// centred on black; the same key again gives back the window where and as large as it was. On a
+// bare X server, where no window manager grants full screen, the window covers it itself.
+class FullscreenSwitch : public WindowFullscreen, public ::testing::WithParamInterface<SwitchOn> {};
 
 TEST_P(FullscreenSwitch, CoversTheScreenAtFourToThreeAndGivesTheWindowBack) {
   XServer x(kScreenWidth, kScreenHeight);
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  testing::WindowManager manager(x, dir_.path());
-  ASSERT_TRUE(manager.managing()) << "openbox did not start";
+  std::optional<testing::WindowManager> manager;
+  if (GetParam().desktop.windowManager) manager.emplace(x, dir_.path());
+  ASSERT_TRUE(!manager || manager->managing()) << "openbox did not start";
   Started program(KALBOSH_PICTURE_DIR, {KALBOSH_WINDOW_BIN}, environment(x), dir_ / "errors.txt");
   const std::string window = testing::kalboshWindow(x);
   ASSERT_FALSE(window.empty()) << "no window: " << errors();
@@ -105,21 +126,26 @@ TEST_P(FullscreenSwitch, CoversTheScreenAtFourToThreeAndGivesTheWindowBack) {
   const Box first = firstWindowsPlace(x, window);
   ASSERT_TRUE(showsAt(x, window, first, kFirstWindowsPicture)) << "the first window";
   for (int round = 1; round <= 2; ++round) {
-    ASSERT_TRUE(testing::sendKeys(x, window, GetParam().keys));
+    ASSERT_TRUE(testing::sendKeys(x, window, GetParam().key.keys));
     EXPECT_TRUE(showsAt(x, window, kScreen, kFullScreenPicture)) << "in full screen, round " << round;
-    ASSERT_TRUE(testing::sendKeys(x, window, GetParam().keys));
+    ASSERT_TRUE(testing::sendKeys(x, window, GetParam().key.keys));
     EXPECT_TRUE(showsAt(x, window, first, kFirstWindowsPicture)) << "out of full screen, round " << round;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FullscreenSwitch, ::testing::ValuesIn(kSwitches),
-                         [](const ::testing::TestParamInfo<Switch>& key) { return key.param.name; });
+INSTANTIATE_TEST_SUITE_P(Desktops, FullscreenSwitch, ::testing::ValuesIn(switchesOnDesktops()),
+                         [](const ::testing::TestParamInfo<SwitchOn>& on) {
+                           return std::string(on.param.desktop.name) + on.param.key.name;
+                         });
 
-TEST_F(WindowFullscreen, StartsInFullScreenWhenAskedAndLeavesToTheFirstWindow) {
+class FullscreenStart : public WindowFullscreen, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(FullscreenStart, WhenAskedAndLeavesToTheFirstWindow) {
   XServer x(kScreenWidth, kScreenHeight);
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  testing::WindowManager manager(x, dir_.path());
-  ASSERT_TRUE(manager.managing()) << "openbox did not start";
+  std::optional<testing::WindowManager> manager;
+  if (GetParam().windowManager) manager.emplace(x, dir_.path());
+  ASSERT_TRUE(!manager || manager->managing()) << "openbox did not start";
   Started program(KALBOSH_PICTURE_DIR, {KALBOSH_WINDOW_BIN, "--fullscreen"}, environment(x),
                   dir_ / "errors.txt");
   const std::string window = testing::kalboshWindow(x);
@@ -130,27 +156,12 @@ TEST_F(WindowFullscreen, StartsInFullScreenWhenAskedAndLeavesToTheFirstWindow) {
   EXPECT_TRUE(showsAt(x, window, firstWindowsPlace(x, window), kFirstWindowsPicture)) << "out of full screen";
 }
 
-// Whether a window manager runs beside the X server.
-struct Desktop {
-  const char* name;
-  bool windowManager;
-};
-struct SwitchOn {
-  Desktop desktop;
-  Switch key;
-};
-void PrintTo(const SwitchOn& on, std::ostream* out) { *out << on.key.name << " on " << on.desktop.name; }
-
-std::vector<SwitchOn> switchesOnDesktops() {
-  std::vector<SwitchOn> cases;
-  for (const Desktop& desktop : {Desktop{"WindowManager", true}, Desktop{"BareXServer", false}})
-    for (const Switch& key : kSwitches) cases.push_back({desktop, key});
-  return cases;
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, FullscreenStart, ::testing::ValuesIn(kDesktops),
+                         [](const ::testing::TestParamInfo<Desktop>& desktop) { return desktop.param.name; });
 
 // With square pixels at twice the page the window is the headless PNG enlarged. Out of full
-// screen again, it is that PNG again, pixel for pixel, also where no window manager answered
-// the switch (the window then never changed its size). The keys never reach the game: at the
+// screen again, it is that PNG again, pixel for pixel, also where no window manager runs (the
+// window then covered the screen itself). The keys never reach the game: at the
 // title an F11 that the game read would start a game, and the F1 after it would not open the
 // questions and answers. (Alt+Enter has no PC key code, so the key map would drop it anyway.)
 class FullscreenKeys : public WindowFullscreen, public ::testing::WithParamInterface<SwitchOn> {};
@@ -160,10 +171,8 @@ TEST_P(FullscreenKeys, LeaveThePageAsItWasAndAreNeverTheGames) {
   XServer x(kScreenWidth, kScreenHeight);
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   std::optional<testing::WindowManager> manager;
-  if (c.desktop.windowManager) {
-    manager.emplace(x, dir_.path());
-    ASSERT_TRUE(manager->managing()) << "openbox did not start";
-  }
+  if (c.desktop.windowManager) manager.emplace(x, dir_.path());
+  ASSERT_TRUE(!manager || manager->managing()) << "openbox did not start";
   // The questions and answers wait for a key once before their text.
   testing::headlessPngs(dir_.path(), "idle\npng " + (dir_ / "title.png").string() +
                                          "\nkey F1\nidle\nwait 50\nidle\npng " + (dir_ / "faq.png").string() +
@@ -178,22 +187,18 @@ TEST_P(FullscreenKeys, LeaveThePageAsItWasAndAreNeverTheGames) {
   const Box first = testing::placeOf(x, window);
 
   ASSERT_TRUE(testing::sendKeys(x, window, c.key.keys));
-  if (c.desktop.windowManager) {
-    EXPECT_TRUE(
-        testing::waitFor([&] { return testing::placeOf(x, window).width == kScreenWidth; }, kWindowPatience))
-        << "no full screen";
-  }
+  EXPECT_TRUE(
+      testing::waitFor([&] { return testing::placeOf(x, window).width == kScreenWidth; }, kWindowPatience))
+      << "no full screen";
   ASSERT_TRUE(testing::sendKeys(x, window, c.key.keys));
-  if (c.desktop.windowManager) {
-    EXPECT_TRUE(testing::waitFor(
-        [&] {
-          const Box at = testing::placeOf(x, window);
-          return at.x == first.x && at.y == first.y && at.width == first.width && at.height == first.height;
-        },
-        kWindowPatience))
-        << "the window not back at " << describe(first);
-    EXPECT_EQ(testing::closestTo(x, window, title, shotFile()), 0) << "the title after full screen";
-  }
+  EXPECT_TRUE(testing::waitFor(
+      [&] {
+        const Box at = testing::placeOf(x, window);
+        return at.x == first.x && at.y == first.y && at.width == first.width && at.height == first.height;
+      },
+      kWindowPatience))
+      << "the window not back at " << describe(first);
+  EXPECT_EQ(testing::closestTo(x, window, title, shotFile()), 0) << "the title after full screen";
   // The page that F1 brings is drawn after both switches, into the window as it is now.
   ASSERT_TRUE(testing::sendKeys(x, window, "key F1"));
   EXPECT_EQ(testing::closestTo(x, window, testing::enlarged(dir_ / "faq.png", 2), shotFile()), 0)
