@@ -80,7 +80,11 @@ void WebHost::collect(Cycles now, std::vector<PcKey>& out) {
   keepPace(now);
   // A key taken while running ahead must not wait for real time to catch up before it shows.
   if (pageKeyWaiting()) dropLead(now);
-  while (auto key = pageTakeKey(dueMs(now)))
+  // A key stamped before the next cycle is due now: machine time follows the page's clock in
+  // whole cycles, from below, and while that clock stands still (a page just shown again) it
+  // would never reach a key stamped at the clock's own moment, the program asking again and
+  // again without ever giving the page back.
+  while (auto key = pageTakeKey(dueMs(now + 1)))
     if (auto pc = pcKeyFromBrowser(*key)) out.push_back(*pc);
 }
 

@@ -168,3 +168,36 @@ test('machine time holds while the page is hidden and goes on when it is shown',
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+// A page shown again holds its clock still until its sound goes on; keys that come in that moment
+// (the player types as the tab comes back) are stamped at the clock's very moment. The program
+// must take them and give the page back, not ask for them over and over.
+test('keys typed as a hidden page is shown again reach the game', async () => {
+  const page = await env.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await openForTests(page, `${env.site.url}?clock=${clock}`);
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nscreen\nattrs\npalette\n`));
+  await press(page, ['Enter']);  // the sound starts with the first key
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey Enter\nidle\nscreen\nattrs\npalette\n`));
+  const other = await env.browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden && window.kalbosh.soundState().heldForHide && window.kalbosh.soundState().context === 'suspended',
+                             { polling: 50, timeout: 15000 });
+  // Typed in the very task that shows the page, after the page's own listener has seen it.
+  await page.evaluate(() => document.addEventListener('visibilitychange', () => {
+    if (document.hidden) return;
+    for (const key of [...'crane', 'Enter'])
+      window.dispatchEvent(new KeyboardEvent('keydown', { key, code: key.length === 1 ? `Key${key.toUpperCase()}` : key }));
+  }, { once: true }));
+  await page.bringToFront();
+  await other.close();
+  // A page that never gives its thread back answers nothing: this wait ends the test then.
+  let stuck;
+  await Promise.race([
+    waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nscreen\nattrs\n`)),
+    new Promise((resolve, reject) => { stuck = setTimeout(() => reject(new Error('the page stopped answering')), 40000); }),
+  ]).finally(() => clearTimeout(stuck));
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
