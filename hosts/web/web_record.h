@@ -4,10 +4,12 @@
 // scored and is corrected when it ends, so that a tab closed mid-game leaves a loss behind and
 // nothing has to be written while the page goes away. The page is also told each scored row
 // (the on-screen keys' marks), a new game (the marks cleared) and a finished game's result to
-// share with its challenge code.
+// share with its challenge code. Each count starts from the record as the page keeps it then,
+// so that games played at once in two tabs both count.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/ports.h"
@@ -28,10 +30,14 @@ class WebRecord final : public GameObserver {
   void gameLost() override;
 
  private:
+  PlayerRecord current();  // the record as the page keeps it now
   void keep(const PlayerRecord& record);
   void finished(const PlayedGame& game);
 
-  PlayerRecord base_;  // the record before the game in play
+  bool untouched_ = false;  // the kept entry is not ours to read or write over: the visit counts alone
+  PlayerRecord visit_;      // the record kept last by this run
+  PlayerRecord before_;     // the record as kept before the game in play counted as lost
+  std::optional<std::string> leftKept_;  // the record text kept with it counted as lost
   RecordKeeper keeper_;
 };
 

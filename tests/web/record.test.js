@@ -7,6 +7,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { siteAndBrowser, runHeadless, runHeadlessWriting, waitForPage } = require('./support');
 
@@ -157,4 +158,58 @@ test('a challenge link plays its sitting\'s first secret word; a foreign code ge
     assert.deepStrictEqual(foreign.errors, []);
     await foreign.context.close();
   }
+});
+
+// The secret word of the game at `at`, from what the native runner tells at its loss.
+function secretWord(at) {
+  const run = runHeadlessWriting(() => `clock ${at}\n${playTo(6)}narration\n`);
+  fs.rmSync(run.dir, { recursive: true, force: true });
+  return /The word was ([A-Z]{5})\./.exec(run.stdout)[1].toLowerCase();
+}
+
+test('games played at once in two tabs both count', async () => {
+  const { code } = expectedGame(clock);
+  const word = secretWord(clock);
+  // The native side counts the two games one after the other, in the order they end.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalbosh-record-'));
+  let want;
+  try {
+    const file = path.join(dir, 'record');
+    for (const rows of [`${playTo(1)}type ${word}\nkey Enter\nidle\n`, playTo(6)]) {
+      const run = runHeadlessWriting(() => `record ${file}\nchallenge ${code}\nclock ${otherClock}\n${rows}`);
+      fs.rmSync(run.dir, { recursive: true, force: true });
+    }
+    want = fs.readFileSync(file, 'utf8');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.match(want, /^played 2$/m);
+
+  const { context, page: first, errors } = await openPage(`clock=${otherClock}&challenge=${code}`);
+  const other = await context.newPage();
+  other.on('pageerror', (e) => errors.push(e));
+  await other.setViewport({ width: 1280, height: 800 });
+  await other.goto(`${env.site.url}?clock=${otherClock}&challenge=${code}`);
+  const board = (rows) => runHeadless(`challenge ${code}\nclock ${otherClock}\n${rows}${look}`);
+  // Each tab scores its first row (each counted lost for now), then one wins and the other loses.
+  for (const page of [first, other]) {
+    await page.bringToFront();
+    await waitForPage(page, board('idle\n'));
+    await page.keyboard.press('Enter');
+    await typeRow(page, guesses[0]);
+    await waitForPage(page, board(playTo(1)));
+  }
+  await first.bringToFront();
+  await typeRow(first, word);
+  await first.waitForFunction(() => /^won 1$/m.test(localStorage.getItem('kalbosh.record')), { polling: 50, timeout: 30000 });
+  await other.bringToFront();
+  for (const g of guesses.slice(1)) await typeRow(other, g);
+  await waitForPage(other, board(`${playTo(6)}`));
+  assert.strictEqual(await other.evaluate(() => localStorage.getItem('kalbosh.record')), want);
+  // A tab's dialog shows the other tab's games too.
+  await first.bringToFront();
+  await first.click('#record');
+  assert.strictEqual(await first.$eval('#record-figures div', (d) => d.textContent), '2Played');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
 });

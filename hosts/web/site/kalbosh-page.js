@@ -48,7 +48,10 @@
   // them, they hold for the visit.
   const kept = new Map();
   function stored(name) {
-    if (kept.has(name)) return kept.get(name);
+    return kept.has(name) ? kept.get(name) : browserStored(name);
+  }
+  // What the browser keeps now, which another tab may have written since.
+  function browserStored(name) {
     try {
       return window.localStorage.getItem(name);
     } catch {
@@ -260,6 +263,7 @@
     sound,
     enterKey,
     stored,
+    browserStored,
     store: (name, value) => store(name, value),
     storageKept,
     record: () => null,  // record.js answers the program's record news

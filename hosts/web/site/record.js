@@ -44,8 +44,18 @@
     return f;
   }
 
+  // The entry as kept now: another tab may have counted a game into it since (the visit's own
+  // where the browser did not keep the last one).
+  function current() {
+    if (kept && !untouched) {
+      const now = page.browserStored(key);
+      if (now !== null) text = now;
+    }
+    return text;
+  }
+
   function showRecord() {
-    const f = figuresOf(text);
+    const f = figuresOf(current());
     const percent = f.played ? Math.round((100 * f.won) / f.played) : 0;
     const items = [['Played', f.played], ['Won', `${percent}%`], ['Current streak', f.current], ['Best streak', f.best]];
     figures.replaceChildren(...items.map(([name, value]) => {
@@ -144,7 +154,7 @@
   page.record = function (what, given) {
     switch (what) {
       case 'read':
-        return text;
+        return current();
       case 'keep':
         text = given;
         kept = !untouched && page.store(key, given);
