@@ -121,18 +121,30 @@ test('a game is counted as the native programs count it, kept across a reload, w
   await context.close();
 });
 
-test('with storage refused the game plays and the page says the record is not kept', async () => {
-  const { context, page, errors } = await openPage(`clock=${clock}`, () => Object.defineProperty(window, 'localStorage', {
+for (const [name, refuse] of [
+  ['site data refused', () => Object.defineProperty(window, 'localStorage', {
     get() { throw new DOMException('refused', 'SecurityError'); },
-  }));
-  await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
-  assert.match(await page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)), /record is not kept/);
-  await page.keyboard.press('Enter');
-  await typeRow(page, guesses[0]);
-  await waitForPage(page, runHeadless(`clock ${clock}\n${playTo(1)}${look}`));
-  assert.deepStrictEqual(errors, []);
-  await context.close();
-});
+  })],
+  // Site data kept, but no room for the record.
+  ['the storage full', () => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (name, value) {
+      if (name === 'kalbosh.record') throw new DOMException('full', 'QuotaExceededError');
+      return setItem.call(this, name, value);
+    };
+  }],
+]) {
+  test(`with ${name} the game plays and the page says the record is not kept`, async () => {
+    const { context, page, errors } = await openPage(`clock=${clock}`, refuse);
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+    await page.keyboard.press('Enter');
+    await typeRow(page, guesses[0]);
+    await waitForPage(page, runHeadless(`clock ${clock}\n${playTo(1)}${look}`));
+    assert.match(await page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)), /record is not kept/);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}
 
 test('a challenge link plays its sitting\'s first secret word; a foreign code gets one line and an ordinary game', async () => {
   const expected = expectedGame(clock);
@@ -148,10 +160,15 @@ test('a challenge link plays its sitting\'s first secret word; a foreign code ge
   assert.deepStrictEqual(errors, []);
   await context.close();
 
-  for (const code of ['HELLO', expected.code.slice(0, 6) + (expected.code[6] === 'B' ? 'C' : 'B')]) {
+  // The line names the address's code as it is, control and direction characters shown as
+  // such, none turning the line around; a long one cut short.
+  const wrongCheck = expected.code.slice(0, 6) + (expected.code[6] === 'B' ? 'C' : 'B');
+  for (const [code, shown] of [['HELLO', 'HELLO'], [wrongCheck, wrongCheck], [`${expected.code}%00`, `${expected.code}\uFFFD`],
+                               ['%E2%80%AEevil%0A', '\uFFFDevil\uFFFD'], ['Q'.repeat(3000), `${'Q'.repeat(20)}…`]]) {
     const foreign = await openPage(`clock=${clock}&challenge=${code}`);
     await waitForPage(foreign.page, runHeadless(`clock ${clock}\nidle\n${look}`));
-    assert.match(await foreign.page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)), /is not a Kalbosh challenge code/);
+    assert.strictEqual(await foreign.page.$eval('#record-state', (e) => (e.hidden ? '' : e.textContent)),
+                       `"${shown}" is not a Kalbosh challenge code: this is an ordinary game.`);
     await foreign.page.keyboard.press('Enter');
     await typeRow(foreign.page, guesses[0]);
     await waitForPage(foreign.page, runHeadless(`clock ${clock}\n${playTo(1)}${look}`));

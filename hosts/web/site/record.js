@@ -23,6 +23,7 @@
   let text = page.stored(key) || '';
   let kept = keeps;
   let untouched = false;  // the entry there is not ours to write over
+  let refusalSaid = false;
   function showState(line) {
     pageNote.textContent = pageNote.textContent ? `${pageNote.textContent} ${line}` : line;
     pageNote.hidden = false;
@@ -158,6 +159,11 @@
       case 'keep':
         text = given;
         kept = !untouched && page.store(key, given);
+        // A browser that keeps site data may still refuse this (its storage full): said once.
+        if (!kept && keeps && !untouched && !refusalSaid) {
+          refusalSaid = true;
+          showState('This browser did not keep your record (its storage may be full): the record is not kept.');
+        }
         return null;
       case 'damaged':
       case 'later':
@@ -194,9 +200,14 @@
         return null;
       case 'challenge':
         return params.get('challenge') || '';
-      case 'foreign-code':
-        showState(`"${given.slice(0, 20)}" is not a Kalbosh challenge code: this is an ordinary game.`);
+      case 'foreign-code': {
+        // The address's own code (the program's copy ends at a NUL), its control and direction
+        // characters shown as such: none may turn the line around or hide part of the code.
+        const code = [...(params.get('challenge') || given)];
+        const shown = code.slice(0, 20).join('').replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu, '\uFFFD');
+        showState(`"${shown}${code.length > 20 ? '…' : ''}" is not a Kalbosh challenge code: this is an ordinary game.`);
         return null;
+      }
       default:
         return null;
     }
