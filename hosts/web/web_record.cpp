@@ -10,7 +10,22 @@
 
 namespace kalbosh {
 
-WebRecord::WebRecord() : keeper_([this](const PlayedGame& game) { finished(game); }) { current(); }
+namespace {
+
+// "Share" gives this game's result and code.
+void offerShare(const PlayedGame& game) {
+  pageRecord("share", shareText(game, ShareColours::pc));
+  pageRecord("share-contrast", shareText(game, ShareColours::contrast));
+  pageRecord("shared-code", challengeCode(game.state));
+}
+
+}  // namespace
+
+// The last game kept is there to share from the start: a page reloaded (or put back by a phone
+// that dropped it) after a game still shares it.
+WebRecord::WebRecord() : keeper_([this](const PlayedGame& game) { finished(game); }) {
+  if (const PlayerRecord kept = current(); kept.last) offerShare(*kept.last);
+}
 
 // Read afresh each time: another tab may have counted a game since.
 PlayerRecord WebRecord::current() {
@@ -69,10 +84,7 @@ void WebRecord::finished(const PlayedGame& game) {
   }
   countGame(record, game);
   keep(record);
-  if (game.outcome == GameOutcome::left) return;
-  pageRecord("share", shareText(game, ShareColours::pc));
-  pageRecord("share-contrast", shareText(game, ShareColours::contrast));
-  pageRecord("shared-code", challengeCode(game.state));
+  if (game.outcome != GameOutcome::left) offerShare(game);
 }
 
 std::optional<std::uint32_t> pageChallenge() {

@@ -98,6 +98,11 @@ test('a game is counted as the native programs count it, kept across a reload, w
 
   await page.reload();
   await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+  // The kept last game is still there to share.
+  await page.click('#share');
+  await page.waitForSelector('#shared:not([hidden])');
+  assert.deepStrictEqual(await page.evaluate(() => window.copied), [`${expected.share}\n${env.site.url}?challenge=${expected.code}`],
+                         'the result to share after a reload');
   await page.click('#record');
   assert.ok(await page.$eval('#record-dialog', (d) => d.open && d.contains(document.activeElement)), 'the focus is in the dialog');
   const figures = await page.$$eval('#record-figures div', (items) => items.map((i) => i.textContent));

@@ -29,6 +29,9 @@
     pageNote.hidden = false;
   }
   if (!keeps) showState('This browser keeps no site data: your record is not kept.');
+  // A kept last game is shared from the start (the program tells its result soon after): shown
+  // now, so that nothing in the bar moves once the page is up.
+  if (/^last-game /m.test(text)) shareButton.hidden = false;
 
   // The record text's figures (platform/record/record_text.h).
   function figuresOf(t) {
@@ -170,6 +173,7 @@
         // Left in its place for a later page that can read it: this visit keeps nothing over it.
         untouched = true;
         kept = false;
+        if (!share) shareButton.hidden = true;
         showState(what === 'later' ? 'The record kept here is from a later version of Kalbosh: it is not changed.'
                                    : 'The record kept here could not be read: it is not changed.');
         return null;
