@@ -246,6 +246,33 @@ test('Contrast colours paint the marks as kalbosh-headless --contrast-colours do
   }
 });
 
+// The on-screen keys' letters stand out from their marks' colours as text must (4.5:1; their
+// labels are under the size of large text), in the board's colours and the contrast colours.
+for (const contrast of ['0', '1']) {
+  test(`the marked on-screen keys' letters are legible${contrast === '1' ? ' in the contrast colours' : ''}`, async () => {
+    const { page, errors } = await openSite({ choices: { 'kalbosh.keyboard': 'shown', 'kalbosh.contrastColours': contrast } });
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('stair');
+    await page.keyboard.press('Enter');
+    await waitToHear(page, 'Row 1: S right place, T wrong place, A not in word, I wrong place, R wrong place.');
+    const keys = await page.$$eval('#keyboard button[data-mark]', (buttons) => buttons.map((b) => {
+      const rgb = (c) => c.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+      const style = getComputedStyle(b);
+      return { key: b.dataset.key, mark: b.dataset.mark, text: rgb(style.color), back: rgb(style.backgroundColor) };
+    }));
+    assert.deepStrictEqual([...new Set(keys.map((k) => k.mark))].sort(), ['G', 'O', 'W']);
+    const luminance = (c) => c.map((v) => v / 255).map((v) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    for (const k of keys) {
+      const [a, b] = [luminance(k.text), luminance(k.back)].sort((x, y) => y - x);
+      const ratio = (a + 0.05) / (b + 0.05);
+      assert.ok(ratio >= 4.5, `the key ${k.key} (${k.mark}): ${ratio.toFixed(2)}:1, ${k.text} on ${k.back}`);
+    }
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
 test('axe-core finds nothing serious on the title, in a game and on the final page', async () => {
   const { page, errors } = await openSite();
   const axe = path.join(__dirname, 'node_modules/axe-core/axe.min.js');

@@ -30,7 +30,8 @@
   }
   if (!keeps) showState('This browser keeps no site data: your record is not kept.');
   // A kept last game is shared from the start (the program tells its result soon after): shown
-  // now, so that nothing in the bar moves once the page is up.
+  // now, so that the bar moves only as the page starts, where the browser painted before this
+  // ran (a layout shift of about 0.001), never once the game is up.
   if (/^last-game /m.test(text)) shareButton.hidden = false;
 
   // The record text's figures (platform/record/record_text.h).
