@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
   try {
     kalbosh::WindowScreen screen(choices.screen);
     kalbosh::quitOnHangup();
-    // The X server gone: the record written as for a closed window, and a line that says why.
+    // The X server gone (or the connection cut, as xkill does): the record written as for a
+    // closed window, and a line that says why.
     kalbosh::whenTheDisplayGoes([&record, &style] {
-      std::fputs("kalbosh-window: the display went away\n", stderr);
+      std::fputs("kalbosh-window: the connection to the display was lost\n", stderr);
       endSitting(record, style);
     });
     sound = kalbosh::openWindowSound(choices.sound);

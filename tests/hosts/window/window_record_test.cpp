@@ -100,7 +100,7 @@ const Ending kEndings[] = {
     {"AHangup", 0, "",
      [](XServer&, const std::string&, const Started& program) { kill(program.pid(), SIGHUP); }},
     // The X server gone under it: the session ended, the server killed.
-    {"TheDisplayGone", 1, "kalbosh-window: the display went away\n",
+    {"TheDisplayGone", 1, "kalbosh-window: the connection to the display was lost\n",
      [](XServer& x, const std::string&, const Started&) { x.stop(); }},
 };
 
