@@ -53,6 +53,12 @@ WindowSize firstWindowSize(int width, int height, PixelShape shape) {
     if (larger.width > width || larger.height > height) break;
     size = larger;
   }
+  // A desktop smaller than that (640x480) gets the largest box it holds, smoothed down, rather
+  // than a window cut on every side.
+  if (size.width > width || size.height > height) {
+    const PictureBox box = pictureBoxIn(width, height, shape);
+    if (box.width > 0) size = {box.width, box.height};
+  }
   return size;
 }
 

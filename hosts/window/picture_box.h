@@ -18,7 +18,8 @@ PictureBox pictureBoxIn(int width, int height, PixelShape shape);
 
 // The first window size, in the desktop's units: the largest whole multiple of the picture
 // (in height: 400, 800, ... lines) that fits `width` x `height`; where none beyond the first
-// fits, 720 pixels wide (720x540 in the monitor's proportions, 720x400 with square pixels).
+// fits, 720 pixels wide (720x540 in the monitor's proportions, 720x400 with square pixels); where
+// not even that fits, the largest box of the shape that does.
 struct WindowSize {
   int width = 0, height = 0;
 };

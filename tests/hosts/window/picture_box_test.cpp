@@ -62,7 +62,10 @@ TEST(FirstWindowSize, TheLargestWholeMultipleOfTheLinesThatFitsTheDesktop) {
        {Case{1920, 1050, PixelShape::square, 1440, 800}, Case{1920, 1050, PixelShape::monitor, 1067, 800},
         Case{3840, 2100, PixelShape::monitor, 2667, 2000}, Case{3840, 2100, PixelShape::square, 3600, 2000},
         Case{1400, 800, PixelShape::square, 720, 400}, Case{1024, 740, PixelShape::monitor, 720, 540},
-        Case{640, 400, PixelShape::square, 720, 400}}) {
+        Case{800, 570, PixelShape::monitor, 720, 540},
+        // Smaller than 720 columns: as large as the desktop holds, not cut on every side.
+        Case{640, 480, PixelShape::monitor, 640, 480}, Case{640, 400, PixelShape::square, 640, 356},
+        Case{700, 470, PixelShape::monitor, 627, 470}}) {
     const WindowSize size = firstWindowSize(c.width, c.height, c.shape);
     EXPECT_EQ(size.width, c.expectedWidth) << c.width << "x" << c.height;
     EXPECT_EQ(size.height, c.expectedHeight) << c.width << "x" << c.height;
