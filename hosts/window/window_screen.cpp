@@ -92,6 +92,10 @@ SDL_Texture* pageTextureFor(SDL_Renderer* renderer) {
 
 WindowScreen::WindowScreen(ScreenOptions options) : options_(options), rgba_(kRasterBytes) {
   const std::string where = chooseDesktopDriver();
+  // SDL keeps the screen saver off while its video runs, as a game played with a pad wants; the
+  // terminal and the browser let the desktop blank a screen left on the title, and so does the
+  // window. SDL_VIDEO_ALLOW_SCREENSAVER=0 in the environment still keeps it off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError() + where);
   windowed_ = firstSizeOnTheDesktop(options_.shape);
   window_ = hiddenWindow(windowed_);

@@ -116,6 +116,21 @@ TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   EXPECT_EQ(errors(), "");
 }
 
+// A screen left on the title blanks as the desktop has it, as with the terminal and the browser:
+// the X server's screen saver comes while the window waits for a key.
+TEST_F(WindowProgram, LetsTheScreenSaverComeWhileItWaits) {
+  XServer x(1600, 1000);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string saver = std::string("python3 ") + KALBOSH_SCREEN_SAVER;
+  ASSERT_EQ(x.run(saver + " timeout 1").status, 0);
+  Started program(KALBOSH_PICTURE_DIR, {KALBOSH_WINDOW_BIN}, environment(x), dir_ / "errors.txt");
+  const std::string window = testing::kalboshWindow(x);
+  ASSERT_FALSE(window.empty()) << "no window: " << errors();
+  EXPECT_TRUE(testing::waitFor([&] { return x.run(saver + " state").out == "on\n"; }, kWindowPatience,
+                               std::chrono::milliseconds(200)))
+      << "the screen saver was kept off";
+}
+
 // A folder named with an escape sequence and a bell, which holds no pictures: the missing title
 // ends the program with one line that names the folder with those bytes escaped.
 TEST_F(WindowProgram, AMissingPictureEndsItWithOneLineThatEscapesTheFoldersControlBytes) {
