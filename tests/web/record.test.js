@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { siteAndBrowser, runHeadless, runHeadlessWriting, waitForPage } = require('./support');
+const { siteAndBrowser, launchBrowser, runHeadless, runHeadlessWriting, waitForPage } = require('./support');
 
 const env = siteAndBrowser();
 const clock = '12:00:00.50';
@@ -234,4 +234,38 @@ test('games played at once in two tabs both count', async () => {
   assert.strictEqual(await first.$eval('#record-figures div', (d) => d.textContent), '2Played');
   assert.deepStrictEqual(errors, []);
   await context.close();
+});
+
+// A page that is no secure context (plain HTTP under a host name) has no clipboard API: the
+// result is copied all the same.
+test('over plain HTTP under a host name the result to share is copied', async () => {
+  const word = secretWord(clock);
+  const run = runHeadlessWriting(() => `clock ${clock}\nidle\nkey Enter\nidle\ntype ${word}\nkey Enter\nidle\nshare\n`);
+  fs.rmSync(run.dir, { recursive: true, force: true });
+  const told = run.stdout.slice(run.stdout.lastIndexOf('share\n') + 'share\n'.length);
+  const [share, code] = [told.slice(0, told.indexOf('code ')), /^code (\S+)$/m.exec(told)[1]];
+  const host = 'kalbosh.test';  // resolved to 127.0.0.1 by this browser only
+  const browser = await launchBrowser([`--host-resolver-rules=MAP ${host} 127.0.0.1`]);
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e));
+    await page.setViewport({ width: 1280, height: 800 });
+    const url = `http://${host}:${env.site.port}/`;
+    await page.goto(`${url}?clock=${clock}`);
+    assert.strictEqual(await page.evaluate(() => window.isSecureContext || !!navigator.clipboard), false);
+    // What a copy takes: the selection as the copy event finds it.
+    await page.evaluate(() => document.addEventListener('copy', () => { window.copied = String(document.getSelection()); }));
+    await waitForPage(page, runHeadless(`clock ${clock}\nidle\n${look}`));
+    await page.keyboard.press('Enter');
+    await typeRow(page, word);
+    await page.waitForSelector('#share:not([hidden])');
+    await page.click('#share');
+    await page.waitForSelector('#shared:not([hidden])');
+    assert.match(await page.$eval('#shared', (e) => e.textContent), /copied/);
+    assert.strictEqual(await page.evaluate(() => window.copied), `${share}\n${url}?challenge=${code}`);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
 });

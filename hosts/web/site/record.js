@@ -115,13 +115,36 @@
     return `${squares}\n${url.href}`;
   }
   page.shareText = () => (share ? shareText() : null);
+  // Where there is no clipboard to write to (a page that is no secure context: plain HTTP under a
+  // host name) or it refuses, the text is copied as a selection is, from a field out of sight.
+  function copyBySelection(t) {
+    const field = document.createElement('textarea');
+    field.value = t;
+    field.readOnly = true;
+    Object.assign(field.style, { position: 'fixed', top: '0', left: '0', width: '1px', height: '1px', opacity: '0' });
+    const focused = document.activeElement;
+    document.body.append(field);
+    field.select();
+    let copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    field.remove();
+    if (focused && focused.focus) focused.focus({ preventScroll: true });
+    return copied;
+  }
   shareButton.addEventListener('click', () => {
     if (!share) return;
     const t = shareText();
     const done = (how) => say(how);
     const viaClipboard = () => {
-      if (!navigator.clipboard || !navigator.clipboard.writeText) return Promise.reject(new Error('no clipboard'));
-      return navigator.clipboard.writeText(t).then(() => done('The result is copied: paste it for a friend.'));
+      const api = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(t)
+                                                                      : Promise.reject(new Error('no clipboard'));
+      return api.catch(() => {
+        if (!copyBySelection(t)) throw new Error('not copied');
+      }).then(() => done('The result is copied: paste it for a friend.'));
     };
     const asked = navigator.share ? navigator.share({ text: t }).then(() => done('The result is shared.'), (e) => {
       if (e && e.name === 'AbortError') return undefined;
