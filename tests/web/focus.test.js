@@ -1,5 +1,6 @@
 // Where the keys go, in headless Chromium against the native kalbosh-headless: Tab and Shift+Tab
-// move between the screen and the controls at any time, visibly; while the screen has the focus
+// move between the screen and the controls at any time, visibly; the browser's zoom keys are the
+// browser's; otherwise, while the screen has the focus
 // every key is the game's; a control keeps its own keys; a click on the screen takes the focus
 // back.
 'use strict';
@@ -46,6 +47,25 @@ test('Tab on the title moves the focus and starts no game', async () => {
   // The title is still there, the game untouched; F1 now reaches it from the screen.
   await page.click('#screen');
   assert.strictEqual((await focus(page)).id, 'screen');
+  await page.keyboard.press('F1');
+  await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\n${look}`));
+  assert.deepStrictEqual(errors, []);
+  await close();
+});
+
+test('Ctrl with +, - or 0 is left to the browser and starts no game', async () => {
+  const { page, errors, close } = await openSite();
+  await page.evaluate(() => {
+    window.zoomKeysTaken = [];
+    window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key !== 'Control' && e.defaultPrevented) window.zoomKeysTaken.push(e.key); });
+  });
+  for (const key of ['Minus', 'Equal', 'Digit0', 'NumpadAdd', 'NumpadSubtract']) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  }
+  assert.deepStrictEqual(await page.evaluate(() => window.zoomKeysTaken), []);
+  // The title is untouched: F1 gives its questions, as if no key had come before.
   await page.keyboard.press('F1');
   await waitForPage(page, runHeadless(`clock ${clock}\nidle\nkey F1\nidle\nwait 500\nidle\n${look}`));
   assert.deepStrictEqual(errors, []);

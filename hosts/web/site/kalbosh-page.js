@@ -194,6 +194,7 @@
   const keys = [];  // {at, key, code, shift, ctrl, alt}
   let ended = false;
   let runEnded = null;
+  const zoomKeys = new Set(['+', '=', '-', '_', '0']);
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
   // A key for the program from a keydown, a tap on the on-screen keyboard or the system
   // keyboard's text, stamped with the moment of the event (its timeStamp) on the page's clock.
@@ -210,7 +211,8 @@
   // Keys go to the game while the screen has the focus, or nothing has (the page just opened).
   // A control with the focus keeps every key: Enter and Space work it, Esc gives the focus back
   // to the screen, none reaches the game. Tab and Shift+Tab are the page's at any time, moving
-  // the focus, so the game never reads them here: on the PC they only ever did what any key does.
+  // the focus, and so is the browser's zoom, so the game never reads them here: on the PC they
+  // only ever did what any key does.
   function keysForGame() {
     const e = document.activeElement;
     // The on-screen keys are keys of the game too, should one hold the focus (after a screen reader's click).
@@ -218,6 +220,8 @@
   }
   window.addEventListener('keydown', (e) => {
     if (modifiers.has(e.key) || e.metaKey || e.key === 'Tab') return;
+    // Ctrl with +, - or 0 is the browser's zoom, which a player who needs a larger page reaches for.
+    if (e.ctrlKey && !e.altKey && zoomKeys.has(e.key)) return;
     // The system's keyboard names no key: its text arrives as input (keyboard.js).
     if (e.key === 'Unidentified' || e.isComposing) return;
     if (e.target.closest && e.target.closest('dialog')) return;  // a dialog's keys are its own
