@@ -42,14 +42,18 @@ void askForPromptWakeUps() {
 // enough that the rests of a tune keep the device running, short enough that a waiting screen
 // costs no wake-ups.
 constexpr std::int64_t kPauseAfterFrames = std::int64_t(kSampleRate);
-// Before anything has sounded the device is paused sooner: after a warm-up of half a second from
-// its start, in which a device that plays at once is fed silence and the clock learns it, so that
-// a first tone soon after the open sounds as every later one does. It is reckoned by the clock,
-// not by the samples written: a fresh PulseAudio stream may take nothing for a second or two (the
-// server's first start), and half a second more of silence fed once it took something kept the
-// thread waking hundreds of times. A device that takes nothing for longer is paused as soon as
-// its write returns, the server started, and the thread sleeps.
-constexpr Nanoseconds kWarmUpNs = 500'000'000;
+// Before anything has sounded the device is paused sooner: after a warm-up of a fifth of a second
+// from its start, in which a device that plays at once is fed silence and the clock learns it
+// (some 40 blocks), so that a first tone soon after the open sounds as every later one does; a
+// tone after the pause starts the device afresh as it does between every two rows. Half a second
+// of silence cost a sound server's simple API some 300 wake-ups (a request for each 5 ms block).
+// Not a tenth: a tone asked just as the device is paused waits for its drain (some 40 ms late
+// through the simple API), and the program's first tone may come about a tenth of a second after
+// the open. It is reckoned by the clock, not by the samples written: a fresh PulseAudio stream may
+// take nothing for a second or two (the server's first start), its first write held meanwhile.
+// Such a device is paused as soon as that write returns, the server started, and the thread
+// sleeps: its slow start is taken in silence.
+constexpr Nanoseconds kWarmUpNs = 200'000'000;
 // The game syncs at every frame it paces; syncs alone wake a sleeping thread only when this many
 // wait, so that the queue never fills.
 constexpr std::size_t kSyncsBeforeWake = 4096;

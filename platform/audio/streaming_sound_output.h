@@ -1,9 +1,9 @@
 #pragma once
 // Real sound: the speaker timeline goes through a lock-free queue to a thread of its own, which
 // opens the device, synthesises the timeline and keeps the device fed, with silence when
-// something sounded of late. It pauses the device half a second by the clock after its open (the
-// warm-up: a device that takes nothing for longer, as a sound server starting, is paused as soon
-// as it takes its first buffer) until the first sound, and after a second of silence once
+// something sounded of late. It pauses the device a fifth of a second by the clock after its open
+// (the warm-up: a device that takes nothing for longer, as a sound server starting, is paused as
+// soon as it takes its first buffer) until the first sound, and after a second of silence once
 // something has sounded; then it sleeps until the next change, which starts the device afresh (a
 // buffer of silence first) and restarts the clock.
 

@@ -180,6 +180,42 @@ TEST(StreamingOutputRest, BeforeTheFirstToneTheDeviceIsPausedAndNotWritten) {
                       std::chrono::milliseconds(1)));
 }
 
+// Takes whatever it is given at once, counting it, and what it had taken when it was paused.
+class PromptSink : public TestSink {
+ public:
+  struct Counts {
+    std::atomic<long> taken{0}, takenAtPause{-1};
+  };
+  explicit PromptSink(std::shared_ptr<Counts> counts) : counts_(std::move(counts)) {}
+  bool write(const std::int16_t*, std::size_t count) override {
+    counts_->taken += long(count);
+    return true;
+  }
+  void pause() override {
+    long none = -1;
+    counts_->takenAtPause.compare_exchange_strong(none, counts_->taken.load());
+  }
+  std::string description() const override { return "prompt test device"; }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+// A device that takes its samples at once, as a sound server that plays at once: the title's
+// warm-up feeds it a fifth of a second of silence, not half a second (some 300 wake-ups through
+// PulseAudio's simple API). The samples are paced by the clock, so a thread held up writes fewer
+// of them, never more: its first buffer, the warm-up's blocks and one block more at most.
+TEST(StreamingOutputRest, ADeviceThatTakesAtOnceIsPausedAfterAShortWarmUp) {
+  auto counts = std::make_shared<PromptSink::Counts>();
+  StreamingSoundOutput out(std::make_unique<PromptSink>(counts));
+  out.syncClock(0, monotonicNs());
+  ASSERT_TRUE(waitFor([&] { return out.stats().sleeps >= 1; }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(1)));
+  EXPECT_EQ(out.stats().pauses, 1);
+  EXPECT_GE(counts->takenAtPause.load(), 960) << "paused before its first buffer";
+  EXPECT_LT(counts->takenAtPause.load(), long(kSampleRate) * 3 / 10) << "fed silence past the warm-up";
+}
+
 // A device that takes nothing at first, as a sound server whose first start is slow: its first
 // write waits until the test lets it go. It counts what it took, and what it had taken when it
 // was paused.
