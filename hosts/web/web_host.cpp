@@ -44,11 +44,17 @@ void WebHost::dropLead(Cycles now) {
 
 void WebHost::sleepUntil(double untilMs, bool untilKey) {
   while (sound_.busy()) {
+    // Once the program's moment has come, what it does next may change the sound: its samples
+    // wait for it (a change renders them), unless the audio is about to run out. Rendered first,
+    // on a wake a little late, they ran past the time of the change the program then made, and
+    // the change came late.
+    if (pageNowMs() >= untilMs || (untilKey && pageKeyWaiting())) {
+      if (sound_.runningLow()) sound_.feed();
+      return;
+    }
     sound_.feed();
     if (!sound_.busy()) break;
-    const double now = pageNowMs();
-    if (now >= untilMs || (untilKey && pageKeyWaiting())) return;
-    pageSleepUntil(std::min(untilMs, now + kWebFeedMs), untilKey);
+    pageSleepUntil(std::min(untilMs, pageNowMs() + kWebFeedMs), untilKey);
   }
   pageSleepUntil(untilMs, untilKey);
 }

@@ -39,6 +39,11 @@ bool WebSound::busy() const {
   return running_ && (!synth_.quiet() || !pending_.empty() || quietFor_ < kBusyAfterFrames);
 }
 
+bool WebSound::runningLow() const {
+  const std::int64_t frame = pageAudioFrame();
+  return running_ && frame >= 0 && base_ + written_ - frame < kWebLeadFrames / 2;
+}
+
 void WebSound::restart(std::int64_t audioFrame) {
   base_ = audioFrame + kWebLeadFrames - written_;
   ++restarts_;

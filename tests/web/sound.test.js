@@ -54,6 +54,24 @@ test('the worklet plays the samples of the headless WAV for a scored row', async
   });
 });
 
+// A busy machine holds the page's work up now and then, and the program wakes for its next tone
+// a little late (up to 35 ms here, less than the samples handed ahead): its change still comes
+// before the samples of its time are rendered, so the row sounds as the headless run's. A stall
+// falls on such a wake in some plays only, so there are five.
+test('a scored row sounds sample for sample when the work of the page stalls now and then', async () => {
+  const script = `clock ${clock}\nidle\nkey Enter\nidle\ntype crane\nkey Enter\nidle\nwait 3000\n`;
+  const expected = headlessSound(script);
+  for (let play = 0; play < 5; ++play) await playJudged(expected.firstToneAt, async (page) => {
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('crane');
+    await page.evaluate(() => window.kalbosh.stallNowAndThen(35, 40, 4000));
+    await page.keyboard.press('Enter');
+    const played = await playedSamples(page, expected.samples.length);
+    const first = played.findIndex((s, i) => s !== expected.samples[i]);
+    assert.strictEqual(first, -1, first < 0 ? '' : `sample ${first} of the sound: ${played[first]}, not ${expected.samples[first]}`);
+  });
+});
+
 test('while the mute button is off the program hands no sound to the worklet', async () => {
   const page = await env.browser.newPage();
   await openForTests(page, `${env.site.url}?clock=${clock}`);
@@ -229,7 +247,7 @@ for (const [name, stalls, resumeLate] of [
       await page.waitForFunction(() => window.kalbosh.soundState().phase === 'resting', { polling: 50, timeout: 15000 });
       const report = await page.evaluate(() => window.kalbosh.soundReport());
       const got = soundsApart(report.captured);
-      assert.strictEqual(got.length, 1, 'the row sounds in one piece');
+      assert.strictEqual(got.length, 1, `the row sounds in one piece, not ${got.map((piece) => tonesOf(piece).join(',')).join(' and ')}`);
       // Whole: every tone and rest of the row keeps its length, with no gap where the page was
       // hidden. An edge may fall a fraction of a sample apart from the headless run's when the
       // page's first tone is not on its sample phase, so lengths are compared, not samples.

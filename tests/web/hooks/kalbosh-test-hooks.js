@@ -144,6 +144,19 @@
       stallOnce({ whenHidden = 0, afterResume = 0 }) {
         Object.assign(stalls, { whenHidden, afterResume });
       },
+      // For `forMs` from now the page's work stalls `ms` every `everyMs`, as on a busy machine.
+      stallNowAndThen(ms, everyMs, forMs) {
+        const end = performance.now() + forMs;
+        const timer = setInterval(() => {
+          if (performance.now() > end) {
+            clearInterval(timer);
+            return;
+          }
+          const until = performance.now() + ms;
+          while (performance.now() < until);
+          lastTick = null;
+        }, everyMs);
+      },
       // From now on the audio context runs again only `ms` after it is asked to (null: never),
       // as a slow audio device makes it.
       resumeLate(ms) { resumesLate = ms === null ? Infinity : ms; },
