@@ -16,6 +16,9 @@ constexpr std::int64_t kQuantumFrames = 128;
 // The margin the mapping keeps beyond the lead: the samples an edge shapes before it, and how
 // late the program may wake from a sleep.
 const Nanoseconds kMarginNs = framesNs(kStepTaps + kQuantumFrames) + msNs(kWebFeedMs);
+// What is left to play when a feed cannot wait for the program's next sleep: more than its work
+// between two sleeps takes, far less than a busy machine holds a page up (tens of milliseconds).
+constexpr std::int64_t kLowFrames = std::int64_t(kSampleRate) / 100;
 // Machine time pulls the stream along only this long after the last sound.
 constexpr std::int64_t kBusyAfterFrames = std::int64_t(kSampleRate) / 2;
 }  // namespace
@@ -41,7 +44,7 @@ bool WebSound::busy() const {
 
 bool WebSound::runningLow() const {
   const std::int64_t frame = pageAudioFrame();
-  return running_ && frame >= 0 && base_ + written_ - frame < kWebLeadFrames / 2;
+  return running_ && frame >= 0 && base_ + written_ - frame < kLowFrames;
 }
 
 void WebSound::restart(std::int64_t audioFrame) {

@@ -34,7 +34,7 @@ class WebSound {
   void feed();
   // Something sounds, or has just stopped: the program must wake to feed() every kWebFeedMs.
   bool busy() const;
-  // Less than half the lead is left to play: a feed() cannot wait for the program's next sleep.
+  // Under 10 ms is left to play: a feed() cannot wait for the program's next sleep.
   bool runningLow() const;
 
  private:
